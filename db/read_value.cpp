@@ -1,0 +1,78 @@
+#include "db/read_value.h"
+
+#include "plugin/host.h"
+
+ReadValue::ReadValue(HostContact contact, const char* module, const char* setting) : value_(), ok_(false) {
+    value_.type = kTypeDeleted;
+    SettingQuery query;
+    query.module = module;
+    query.setting = setting;
+    query.value = &value_;
+    ok_ = CallHostService("DB/Contact/GetSetting", contact, reinterpret_cast<HostLParam>(&query)) == 0;
+}
+
+ReadValue::~ReadValue() {
+    CallHostService("DB/Contact/FreeVariant", 0, reinterpret_cast<HostLParam>(&value_));
+}
+
+uint32_t ReadNumberSetting(HostContact contact, const char* module, const char* setting,
+                           uint32_t fallback) {
+    ReadValue read(contact, module, setting);
+    if (!read.ok()) return fallback;
+    switch (read.value().type) {
+        case kTypeByte: return read.value().byteValue;
+        case kTypeWord: return read.value().wordValue;
+        case kTypeDword: return read.value().dwordValue;
+        default: return fallback;
+    }
+}
+
+namespace {
+
+void Write(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
+    SettingWrite write;
+    write.module = module;
+    write.setting = setting;
+    write.value = value;
+    CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
+}
+
+SettingValue Typed(uint8_t type) {
+    SettingValue value{};
+    value.type = type;
+    return value;
+}
+
+}  // namespace
+
+void WriteByteSetting(HostContact contact, const char* module, const char* setting, uint8_t number) {
+    SettingValue value = Typed(kTypeByte);
+    value.byteValue = number;
+    Write(contact, module, setting, value);
+}
+
+void WriteWordSetting(HostContact contact, const char* module, const char* setting, uint16_t number) {
+    SettingValue value = Typed(kTypeWord);
+    value.wordValue = number;
+    Write(contact, module, setting, value);
+}
+
+void WriteDwordSetting(HostContact contact, const char* module, const char* setting, uint32_t number) {
+    SettingValue value = Typed(kTypeDword);
+    value.dwordValue = number;
+    Write(contact, module, setting, value);
+}
+
+void WriteStringSetting(HostContact contact, const char* module, const char* setting, const char* text) {
+    SettingValue value = Typed(kTypeString);
+    value.text = const_cast<char*>(text);
+    Write(contact, module, setting, value);
+}
+
+void DeleteSetting(HostContact contact, const char* module, const char* setting) {
+    SettingQuery query;
+    query.module = module;
+    query.setting = setting;
+    query.value = nullptr;
+    CallHostService("DB/Contact/DeleteSetting", contact, reinterpret_cast<HostLParam>(&query));
+}

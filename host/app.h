@@ -1,0 +1,65 @@
+// Our host program: its start with the database and the plug-ins, its main
+// window with the main menu, and its orderly stop. The host executable and the
+// tests run the same code.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+#include "plugin/host_api.h"
+
+namespace host {
+
+struct HostOptions {
+    std::string databasePath;           // empty: an empty database kept in memory only
+    std::vector<std::string> plugins;   // the plug-in DLLs to load, in order
+    std::string languageFile;           // empty: every text translates to itself
+    bool showWindow = true;
+};
+
+const unsigned kPluginThreadWaitMs = 5000;
+
+// Registers the services, loads the database and the plug-ins and raises
+// "Miranda/System/ModulesLoaded". False, with the reason, when the database
+// cannot be read; nothing is loaded then and the file is left alone.
+bool StartHost(const HostOptions& options, std::string* error);
+// Unloads the plug-ins, waits for their threads, frees them, saves the database.
+void StopHost();
+bool SaveDatabase(std::string* error);
+HWND HostWindow();
+
+// Plug-in loading.
+struct LoadedPlugin {
+    std::string path;
+    HMODULE module;
+    const ::PluginInfo* info;
+    int (*unload)();
+};
+bool LoadPlugin(const std::string& path, std::string* error);
+void UnloadPlugins(unsigned threadWaitMs);
+const std::vector<LoadedPlugin>& Plugins();
+std::vector<std::string> PluginsBesideHost();
+
+// The main window and its menu.
+bool CreateHostWindow(bool show);
+void DestroyHostWindow();
+void RegisterMenuServices();
+int MainMenuItemCount();
+std::string MainMenuItemText(int index);      // in menu order
+std::string MainMenuItemService(int index);
+int MainMenuItemPosition(int index);
+bool MainMenuItemHasIcon(int index);
+// Chooses the item as a click on it would: a command message to the host window.
+bool ChooseMainMenuItem(const std::string& text);
+
+// "LangPack/TranslateDialog" and "LangPack/TranslateMenu".
+void RegisterWindowLanguageServices();
+
+// Pumps this thread's messages until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& condition, unsigned milliseconds);
+void PumpPending();
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// The host's settings database: contacts, modules and typed settings, kept in
+// memory behind one lock and saved to a file. Nothing here raises events; the
+// service layer does that once the lock is released.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "db/records.h"
+
+namespace host {
+
+const size_t kMaxNameLength = 255;   // module and setting names, in bytes
+
+void DbClear();                      // only the NULL contact is left, with nothing in it
+
+HostContact DbAddContact();          // a new nonzero handle
+bool DbDeleteContact(HostContact contact);   // the NULL contact cannot be deleted
+bool DbContactExists(HostContact contact);
+HostContact DbFirstContact();        // 0 when there is none
+HostContact DbNextContact(HostContact contact);  // 0 after the last
+size_t DbContactCount();             // not counting the NULL contact
+
+// 0 and a filled value when the setting exists; the STRING text and BLOB bytes
+// are the caller's to hand to DbFreeValue.
+int DbGetSetting(HostContact contact, const char* module, const char* setting,
+                 SettingValue* value);
+void DbFreeValue(SettingValue* value);
+// 0 when stored; 1 for a missing contact, a bad name or an unknown type.
+int DbWriteSetting(HostContact contact, const SettingWrite& write);
+// 0 when a setting was deleted; 1 when there was none.
+int DbDeleteSetting(HostContact contact, const char* module, const char* setting);
+
+// 0 when every module name was passed; otherwise the callback's value.
+int DbEnumModules(ModuleEnumFn callback, HostLParam user);
+// Negative when the contact holds no setting in the module; 0 when every name
+// was passed; otherwise the callback's value. Callbacks run without the lock.
+int DbEnumSettings(HostContact contact, const SettingEnum& request);
+size_t DbSettingCount(HostContact contact, const char* module);
+
+// Whole-file storage. Load replaces the contents only when the file is sound;
+// save writes a new file and renames it over the old one.
+bool DbLoadFile(const std::string& path, std::string* error);
+bool DbSaveFile(const std::string& path, std::string* error);
+// The same formats in memory, for the file functions and their tests.
+std::string DbSerialize();
+bool DbDeserialize(const std::string& bytes, std::string* error);
+
+}  // namespace host

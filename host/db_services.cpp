@@ -1,0 +1,90 @@
+// The database services over the store of database.cpp. Every write and every
+// delete raises "DB/Contact/SettingChanged" on the calling thread once the
+// store's lock is released.
+#include "db/records.h"
+#include "host/database.h"
+#include "host/host_services.h"
+#include "host/services.h"
+
+namespace host {
+namespace {
+
+HostHandle gSettingChanged = nullptr;
+HostHandle gContactAdded = nullptr;
+HostHandle gContactDeleted = nullptr;
+
+HostResult EnumModules(HostWParam user, HostLParam callback) {
+    return DbEnumModules(reinterpret_cast<ModuleEnumFn>(callback), static_cast<HostLParam>(user));
+}
+
+HostResult EnumSettings(HostWParam contact, HostLParam request) {
+    if (!request) return -1;
+    return DbEnumSettings(contact, *reinterpret_cast<SettingEnum*>(request));
+}
+
+HostResult GetSetting(HostWParam contact, HostLParam request) {
+    const SettingQuery* query = reinterpret_cast<const SettingQuery*>(request);
+    if (!query) return 1;
+    return DbGetSetting(contact, query->module, query->setting, query->value);
+}
+
+HostResult FreeVariant(HostWParam, HostLParam value) {
+    DbFreeValue(reinterpret_cast<SettingValue*>(value));
+    return 0;
+}
+
+HostResult WriteSetting(HostWParam contact, HostLParam request) {
+    const SettingWrite* write = reinterpret_cast<const SettingWrite*>(request);
+    if (!write || DbWriteSetting(contact, *write) != 0) return 1;
+    NotifyEvent(gSettingChanged, contact, request);
+    return 0;
+}
+
+HostResult DeleteSetting(HostWParam contact, HostLParam request) {
+    const SettingQuery* query = reinterpret_cast<const SettingQuery*>(request);
+    if (!query || DbDeleteSetting(contact, query->module, query->setting) != 0) return 1;
+    SettingWrite deleted{};
+    deleted.module = query->module;
+    deleted.setting = query->setting;
+    deleted.value.type = kTypeDeleted;
+    NotifyEvent(gSettingChanged, contact, reinterpret_cast<HostLParam>(&deleted));
+    return 0;
+}
+
+HostResult FindFirst(HostWParam, HostLParam) { return static_cast<HostResult>(DbFirstContact()); }
+
+HostResult FindNext(HostWParam contact, HostLParam) {
+    return static_cast<HostResult>(DbNextContact(contact));
+}
+
+HostResult AddContact(HostWParam, HostLParam) {
+    HostContact contact = DbAddContact();
+    NotifyEvent(gContactAdded, contact, 0);
+    return static_cast<HostResult>(contact);
+}
+
+HostResult DeleteContact(HostWParam contact, HostLParam) {
+    if (contact == 0 || !DbContactExists(contact)) return 1;
+    NotifyEvent(gContactDeleted, contact, 0);
+    return DbDeleteContact(contact) ? 0 : 1;
+}
+
+}  // namespace
+
+void RegisterDatabaseServices() {
+    gSettingChanged = MakeEvent("DB/Contact/SettingChanged");
+    gContactAdded = MakeEvent("DB/Contact/Added");
+    gContactDeleted = MakeEvent("DB/Contact/Deleted");
+    MakeService("DB/Modules/Enum", EnumModules);
+    MakeService("DB/Contact/EnumSettings", EnumSettings);
+    MakeService("DB/Contact/GetSetting", GetSetting);
+    MakeService("DB/Contact/FreeVariant", FreeVariant);
+    MakeService("DB/Contact/WriteSetting", WriteSetting);
+    MakeService("DB/Contact/DeleteSetting", DeleteSetting);
+    MakeService("DB/Contact/FindFirst", FindFirst);
+    MakeService("DB/Contact/FindNext", FindNext);
+    MakeService("DB/Contact/Add", AddContact);
+    MakeService("DB/Contact/Delete", DeleteContact);
+}
+
+}  // namespace host

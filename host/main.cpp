@@ -1,0 +1,73 @@
+// korvane-host: loads the plug-ins over a database file and runs the main menu.
+//   korvane-host [--db FILE] [--lang FILE] [--choose "MENU ITEM"] [--exit-after SECONDS] [PLUGIN.dll ...]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "host/app.h"
+
+namespace {
+
+struct CommandLine {
+    host::HostOptions options;
+    std::string choose;
+    int exitAfterSeconds = 0;
+    bool ok = true;
+};
+
+CommandLine Parse(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        bool hasValue = i + 1 < argc;
+        if (!strcmp(argv[i], "--db") && hasValue) {
+            line.options.databasePath = argv[++i];
+        } else if (!strcmp(argv[i], "--lang") && hasValue) {
+            line.options.languageFile = argv[++i];
+        } else if (!strcmp(argv[i], "--choose") && hasValue) {
+            line.choose = argv[++i];
+        } else if (!strcmp(argv[i], "--exit-after") && hasValue) {
+            line.exitAfterSeconds = atoi(argv[++i]);
+        } else if (argv[i][0] == '-') {
+            line.ok = false;
+        } else {
+            line.options.plugins.push_back(argv[i]);
+        }
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line = Parse(argc, argv);
+    if (!line.ok) {
+        fprintf(stderr, "usage: korvane-host [--db FILE] [--lang FILE] [--choose ITEM] "
+                        "[--exit-after SECONDS] [PLUGIN.dll ...]\n");
+        return 2;
+    }
+    // With no plug-in named, every DLL of the "plugins" folder beside the host.
+    if (line.options.plugins.empty()) line.options.plugins = host::PluginsBesideHost();
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    std::string error;
+    if (!host::StartHost(line.options, &error)) {
+        fprintf(stderr, "korvane-host: %s\n", error.c_str());
+        return 2;
+    }
+    if (!line.choose.empty() && !host::ChooseMainMenuItem(line.choose))
+        fprintf(stderr, "korvane-host: no main menu item \"%s\"\n", line.choose.c_str());
+    if (line.exitAfterSeconds > 0) SetTimer(nullptr, 0, static_cast<UINT>(line.exitAfterSeconds) * 1000, nullptr);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_TIMER && message.hwnd == nullptr) break;
+        if (!IsDialogMessageA(GetActiveWindow(), &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+    host::StopHost();
+    return 0;
+}

@@ -1,0 +1,40 @@
+// The host's named services and hookable events, reachable from any thread.
+// A handler is always called with no lock held, so it may call back freely.
+#pragma once
+
+#include "plugin/host_api.h"
+
+namespace host {
+
+HostHandle MakeService(const char* name, HostServiceFn service);  // none if taken
+int RemoveService(HostHandle service);
+HostResult CallService(const char* name, HostWParam wParam, HostLParam lParam);
+int ServiceExists(const char* name);
+
+HostHandle MakeEvent(const char* name);  // the existing event if already made
+int RemoveEvent(HostHandle event);
+// Calls the hooks in the order they were made; a hook returning nonzero ends
+// the chain and its value is the result.
+int NotifyEvent(HostHandle event, HostWParam wParam, HostLParam lParam);
+int NotifyEventByName(const char* name, HostWParam wParam, HostLParam lParam);
+HostHandle HookEvent(const char* name, HostHookFn hook);  // none if no such event
+HostHandle HookEventMessage(const char* name, void* window, unsigned message);
+int UnhookEvent(HostHandle hook);
+
+// A hook made by HookEventMessage is delivered through this sender.
+typedef HostResult (*MessageSender)(void* window, unsigned message, HostWParam wParam,
+                                    HostLParam lParam);
+void SetMessageSender(MessageSender sender);
+
+// A switched-off service looks absent: it does not exist and calls fail.
+void SetServiceEnabled(const char* name, bool enabled);
+int HookCount(const char* eventName);
+// How often a service was called since it was made (0 when it does not exist).
+long ServiceCallCount(const char* name);
+
+// Forgets every service, event and hook.
+void ResetServices();
+
+const HostLink* LinkRecord();
+
+}  // namespace host

@@ -1,0 +1,70 @@
+// The exports the host calls: the information record, Load and Unload.
+#include <windows.h>
+
+#include "config/known_modules.h"
+#include "plugin/host.h"
+#include "plugin/state.h"
+#include "res/resource.h"
+#include "watch/watch_list.h"
+
+PluginState gPlugin = {};
+
+namespace {
+
+PluginInfo gInfo = {
+    sizeof(PluginInfo),
+    "Korvane",
+    0x03010000,                       // 3.1.0.0
+    "Advanced Korvane",
+    "The Korvane developers",
+    "korvane@example.org",
+    "Copyright (C) 2026 the Korvane developers",
+    "https://korvane.example.org/",
+    0,
+    0,
+};
+
+const int kMenuPosition = 1900000001;
+
+void AddMenuItem() {
+    MainMenuItem item;
+    ZeroMemory(&item, sizeof item);
+    item.size = sizeof item;
+    item.text = "Korvane";
+    item.flags = 0;
+    item.position = kMenuPosition;
+    item.icon = LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN));
+    item.service = "Korvane/MenuCommand";
+    CallHostService("CList/AddMainMenuItem", 0, reinterpret_cast<HostLParam>(&item));
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) PluginInfo* MirandaPluginInfo(DWORD) { return &gInfo; }
+
+extern "C" __declspec(dllexport) int Load(const HostLink* link) {
+    SetHostLink(link);
+    gPlugin.mainWindow = nullptr;
+    gPlugin.watchWindow = nullptr;
+    gPlugin.settingChangedHook = HookHostEvent("DB/Contact/SettingChanged", OnSettingChanged);
+    gPlugin.optionsHook = HookHostEvent("Opt/Initialise", OnOptionsInitialise);
+    gPlugin.modulesLoadedHook = HookHostEvent("Miranda/System/ModulesLoaded", OnModulesLoaded);
+    CreateHostService("Korvane/MenuCommand", OpenMainWindow);
+    CreateHostService("Korvane/RegisterModule", RegisterModuleService);
+    CreateHostService("Korvane/RegisterSingleModule", RegisterSingleModuleService);
+    AddMenuItem();
+    CallHostService("Korvane/RegisterSingleModule", reinterpret_cast<HostWParam>("Korvane"), 0);
+    return 0;
+}
+
+extern "C" __declspec(dllexport) int Unload() {
+    if (gPlugin.watchWindow) DestroyWindow(gPlugin.watchWindow);
+    if (gPlugin.mainWindow) DestroyWindow(gPlugin.mainWindow);
+    FreeKnownModules();
+    RemoveAllWatches();
+    UnhookHostEvent(gPlugin.settingChangedHook);
+    UnhookHostEvent(gPlugin.optionsHook);
+    gPlugin.settingChangedHook = nullptr;
+    gPlugin.optionsHook = nullptr;
+    return 0;
+}

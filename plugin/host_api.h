@@ -1,0 +1,75 @@
+// The host's binary interface as the plug-in sees it: the link record handed to
+// Load, the shapes of services and hooks, and the records of the plug-in's own
+// entry points. Both the plug-in and our host include this one declaration.
+// No <windows.h> here: window and icon handles travel as opaque pointers.
+#pragma once
+
+#include <cstdint>
+
+typedef void* HostHandle;            // event, hook or service handle
+typedef uintptr_t HostContact;       // contact handle; 0 is the NULL contact
+typedef uintptr_t HostWParam;
+typedef intptr_t HostLParam;
+typedef intptr_t HostResult;
+
+// Services and hooks use the C calling convention of the host.
+typedef HostResult (*HostServiceFn)(HostWParam wParam, HostLParam lParam);
+typedef int (*HostHookFn)(HostWParam wParam, HostLParam lParam);
+
+// Returned by the host's CallService for a service nobody created.
+const HostResult kServiceNotFound = static_cast<HostResult>(0x80000000u);
+
+// The link record: the host's table of entry points, in slot order.
+struct HostLink {
+    HostHandle (*CreateHookableEvent)(const char* name);
+    int (*DestroyHookableEvent)(HostHandle event);
+    int (*NotifyEventHooks)(HostHandle event, HostWParam wParam, HostLParam lParam);
+    HostHandle (*HookEvent)(const char* name, HostHookFn hook);
+    HostHandle (*HookEventMessage)(const char* name, void* window, unsigned message);
+    int (*UnhookEvent)(HostHandle hook);
+    HostHandle (*CreateServiceFunction)(const char* name, HostServiceFn service);
+    HostHandle (*CreateTransientServiceFunction)(const char* name, HostServiceFn service);
+    int (*DestroyServiceFunction)(HostHandle service);
+    HostResult (*CallService)(const char* name, HostWParam wParam, HostLParam lParam);
+    int (*ServiceExists)(const char* name);
+};
+
+// The plug-in information record returned by MirandaPluginInfo.
+struct PluginInfo {
+    int size;                 // 40
+    const char* shortName;
+    uint32_t version;         // one byte per part, most significant first
+    const char* description;
+    const char* author;
+    const char* authorEmail;
+    const char* copyright;
+    const char* homepage;
+    uint32_t reserved1;
+    uint32_t reserved2;
+};
+
+// The record of "CList/AddMainMenuItem".
+struct MainMenuItem {
+    int size;                 // 40
+    const char* text;
+    uint32_t flags;
+    int position;
+    void* icon;               // icon handle
+    const char* service;      // called with wParam 0, lParam 0 when chosen
+    uint32_t reserved[4];
+};
+
+// The record of "LangPack/TranslateDialog".
+struct TranslateDialogRequest {
+    int size;                 // 16
+    uint32_t flags;
+    void* window;             // the dialog
+    const int* ignoreControls;  // zero-terminated list of control numbers, or none
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(HostLink) == 44, "link record: eleven slots");
+static_assert(sizeof(PluginInfo) == 40, "plug-in information record");
+static_assert(sizeof(MainMenuItem) == 40, "main menu item record");
+static_assert(sizeof(TranslateDialogRequest) == 16, "dialog translation record");
+#endif

@@ -1,0 +1,57 @@
+#include "tests/support/win_host.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+std::string BesideTests(const std::string& name) {
+    char self[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path(self, n);
+    return path.substr(0, path.find_last_of("\\/") + 1) + name;
+}
+
+std::string KorvaneDllPath() { return BesideTests("korvane.dll"); }
+
+std::string TestPluginDllPath() { return BesideTests("korvane-test-plugin.dll"); }
+
+std::string ScratchFolder(const std::string& name) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "korvane-tests-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    fclose(file);
+    return bytes;
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+void WinHostTest::StartWith(const std::vector<std::string>& plugins, const std::string& database) {
+    host::HostOptions options;
+    options.plugins = plugins;
+    options.databasePath = database;
+    options.showWindow = false;
+    std::string error;
+    ASSERT_TRUE(host::StartHost(options, &error)) << error;
+    started_ = true;
+}
+
+void WinHostTest::TearDown() {
+    if (started_) host::StopHost();
+    started_ = false;
+}

@@ -1,0 +1,38 @@
+// The watched settings and modules, kept for as long as the plug-in is loaded.
+//
+// Threads: the user-interface thread adds and removes watches while the
+// setting-changed handler reads them on whichever thread wrote a setting. Every
+// access holds WatchListLock().
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+#include "db/records.h"
+
+struct WatchEntry {
+    SettingValue value;     // last value read; empty for a whole-module watch or a free slot
+    HostContact contact;
+    char* module;           // none marks a free slot
+    char* setting;          // none for a whole-module watch
+    int32_t wholeModule;
+};
+
+// Free slots stay in place and are skipped; the count only shrinks when every
+// watch is removed at once. Capacity grows 32 entries at a time.
+struct WatchList {
+    WatchEntry* entries;
+    int count;
+    int capacity;
+};
+
+const int kWatchGrowth = 32;
+const int kNoWatch = -1;
+
+std::recursive_mutex& WatchListLock();
+WatchList& Watches();
+
+int AddWatch(HostContact contact, const char* module, const char* setting);  // 1 added, 0 not
+void RemoveWatch(int index);
+void RemoveAllWatches();
+int FindWatch(HostContact contact, const char* module, const char* setting);  // index or kNoWatch
