@@ -1,5 +1,5 @@
 // korvane-host: loads the plug-ins over a database file and runs the main menu.
-//   korvane-host [--db FILE] [--lang FILE] [--choose "MENU ITEM"] [--exit-after SECONDS] [PLUGIN.dll ...]
+//   korvane-host [--db FILE] [--lang FILE] [--protocol NAME]... [--choose "MENU ITEM"] [--exit-after SECONDS] [PLUGIN.dll ...]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,12 +8,14 @@
 #include <commctrl.h>
 
 #include "host/app.h"
+#include "host/host_services.h"
 
 namespace {
 
 struct CommandLine {
     host::HostOptions options;
     std::string choose;
+    std::vector<std::string> protocols;
     int exitAfterSeconds = 0;
     bool ok = true;
 };
@@ -28,6 +30,8 @@ CommandLine Parse(int argc, char** argv) {
             line.options.languageFile = argv[++i];
         } else if (!strcmp(argv[i], "--choose") && hasValue) {
             line.choose = argv[++i];
+        } else if (!strcmp(argv[i], "--protocol") && hasValue) {
+            line.protocols.push_back(argv[++i]);
         } else if (!strcmp(argv[i], "--exit-after") && hasValue) {
             line.exitAfterSeconds = atoi(argv[++i]);
         } else if (argv[i][0] == '-') {
@@ -45,7 +49,7 @@ int main(int argc, char** argv) {
     CommandLine line = Parse(argc, argv);
     if (!line.ok) {
         fprintf(stderr, "usage: korvane-host [--db FILE] [--lang FILE] [--choose ITEM] "
-                        "[--exit-after SECONDS] [PLUGIN.dll ...]\n");
+                        "[--protocol NAME]... [--exit-after SECONDS] [PLUGIN.dll ...]\n");
         return 2;
     }
     // With no plug-in named, every DLL of the "plugins" folder beside the host.
@@ -57,6 +61,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "korvane-host: %s\n", error.c_str());
         return 2;
     }
+    for (const std::string& protocol : line.protocols) host::LoadProtocol(protocol.c_str());
     if (!line.choose.empty() && !host::ChooseMainMenuItem(line.choose))
         fprintf(stderr, "korvane-host: no main menu item \"%s\"\n", line.choose.c_str());
     if (line.exitAfterSeconds > 0) SetTimer(nullptr, 0, static_cast<UINT>(line.exitAfterSeconds) * 1000, nullptr);
