@@ -27,6 +27,7 @@ void RegisterAllServices() {
     RegisterLanguageServices();
     RegisterWindowLanguageServices();
     RegisterMenuServices();
+    RegisterResizeService();
     CreateHostEvents();
 }
 

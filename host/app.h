@@ -55,6 +55,9 @@ bool MainMenuItemHasIcon(int index);
 // Chooses the item as a click on it would: a command message to the host window.
 bool ChooseMainMenuItem(const std::string& text);
 
+// "Utils/ResizeDialog".
+void RegisterResizeService();
+
 // "LangPack/TranslateDialog" and "LangPack/TranslateMenu".
 void RegisterWindowLanguageServices();
 

@@ -73,3 +73,29 @@ static_assert(sizeof(PluginInfo) == 40, "plug-in information record");
 static_assert(sizeof(MainMenuItem) == 40, "main menu item record");
 static_assert(sizeof(TranslateDialogRequest) == 16, "dialog translation record");
 #endif
+
+// "Utils/ResizeDialog": the host calls the callback once per control of the
+// dialog's template and moves the control to the rectangle it leaves.
+struct ResizeControl {
+    int size;                 // 40
+    int control;              // control number
+    int32_t left, top, right, bottom;   // client pixels; the callback overwrites them
+    int32_t templateWidth, templateHeight;  // the template's client size; not read by callers
+    int32_t newWidth, newHeight;        // the window's new client size
+};
+
+typedef int (*ResizeCallback)(void* window, HostLParam user, ResizeControl* control);
+
+struct ResizeDialogRequest {
+    int size;                 // 24
+    void* window;
+    void* instance;           // module holding the template
+    const char* dialogTemplate;   // resource name or number (MAKEINTRESOURCE)
+    HostLParam user;
+    ResizeCallback callback;
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(ResizeControl) == 40, "resize control record");
+static_assert(sizeof(ResizeDialogRequest) == 24, "resize request record");
+#endif

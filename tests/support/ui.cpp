@@ -1,0 +1,71 @@
+#include "tests/support/ui.h"
+
+#include "host/app.h"
+
+namespace {
+
+struct DialogSearch {
+    std::string caption;
+    HWND found;
+    int count;
+};
+
+BOOL CALLBACK VisitWindow(HWND window, LPARAM lParam) {
+    DialogSearch* search = reinterpret_cast<DialogSearch*>(lParam);
+    char className[16] = "", text[256] = "";
+    GetClassNameA(window, className, sizeof className);
+    GetWindowTextA(window, text, sizeof text);
+    if (std::string(className) == "#32770" && search->caption == text) {
+        if (!search->found) search->found = window;
+        ++search->count;
+    }
+    return TRUE;
+}
+
+DialogSearch Search(const std::string& caption) {
+    DialogSearch search{caption, nullptr, 0};
+    EnumThreadWindows(GetCurrentThreadId(), VisitWindow, reinterpret_cast<LPARAM>(&search));
+    return search;
+}
+
+void SendKey(WORD key, DWORD flags) {
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    host::PumpPending();
+}
+
+}  // namespace
+
+HWND FindDialog(const std::string& caption) { return Search(caption).found; }
+
+int CountDialogs(const std::string& caption) { return Search(caption).count; }
+
+RECT OuterRect(HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+RECT ChildRect(HWND parent, int control) {
+    RECT r = {};
+    GetWindowRect(GetDlgItem(parent, control), &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void KeyDown(WORD key) { SendKey(key, 0); }
+
+void KeyUp(WORD key) { SendKey(key, KEYEVENTF_KEYUP); }
+
+void PostCommandAndPump(HWND window, int command) {
+    PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    host::PumpPending();
+}
+
+std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}

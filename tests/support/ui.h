@@ -1,0 +1,26 @@
+// Helpers for driving the plug-in's windows as a user would.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// The top-level dialog of this thread with this caption, or none.
+HWND FindDialog(const std::string& caption);
+int CountDialogs(const std::string& caption);
+
+// The window's outer rectangle, and a control's rectangle in its parent's client.
+RECT OuterRect(HWND window);
+RECT ChildRect(HWND parent, int control);
+
+// Holds a key down through the input queue, as a finger on the key does.
+void KeyDown(WORD key);
+void KeyUp(WORD key);
+
+// Posts a command and pumps until it has been handled.
+void PostCommandAndPump(HWND window, int command);
+
+inline bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+std::string Describe(const RECT& r);

@@ -1,0 +1,225 @@
+// The main window's dialog procedure: initialisation, layout, placement kept
+// in the database, menu commands and the closing steps.
+#include "ui/main/main_window.h"
+
+#include "db/read_value.h"
+#include "plugin/host.h"
+#include "plugin/state.h"
+#include "res/resource.h"
+#include "watch/watch_list.h"
+
+namespace {
+
+const char kModule[] = "Korvane";
+const int kDefaultSplitter = 300;
+const int kSplitterMargin = 65;
+const int kMinWidth = 200;
+const int kMinHeight = 150;
+const uint32_t kDefaultWidth = 500;
+const uint32_t kDefaultHeight = 250;
+
+// Set as the dialog's user value once initialisation has begun: the size and
+// move messages that window creation sends before it must not touch the
+// stored placement.
+const LONG_PTR kInitialised = 1;
+
+bool Initialised(HWND window) { return GetWindowLongPtrA(window, DWLP_USER) == kInitialised; }
+
+void RequestLayout(HWND window) {
+    ResizeDialogRequest request;
+    request.size = sizeof request;
+    request.window = window;
+    request.instance = gPlugin.instance;
+    request.dialogTemplate = MAKEINTRESOURCEA(IDD_MAIN);
+    request.user = SplitterPosition(window);
+    request.callback = LayoutMainWindow;
+    CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
+}
+
+void TranslateMenuHandle(HMENU menu) {
+    if (menu) CallHostService("LangPack/TranslateMenu", reinterpret_cast<HostWParam>(menu), 0);
+}
+
+// The pop-up of a menu whose item at this position is a pop-up, or none.
+HMENU SubMenuAt(HMENU menu, int position) { return menu ? GetSubMenu(menu, position) : nullptr; }
+
+// The menu bar, its three pop-ups, and the nested "Find", "Export / Import"
+// and "Import Database Settings" pop-ups of "Actions".
+void TranslateMainMenu(HWND window) {
+    HMENU bar = GetMenu(window);
+    TranslateMenuHandle(bar);
+    for (int i = 0; i < 3; ++i) TranslateMenuHandle(SubMenuAt(bar, i));
+    HMENU actions = SubMenuAt(bar, 1);
+    int count = actions ? GetMenuItemCount(actions) : 0;
+    for (int i = 0; i < count; ++i) {
+        HMENU nested = GetSubMenu(actions, i);
+        if (!nested) continue;
+        TranslateMenuHandle(nested);
+        int inner = GetMenuItemCount(nested);
+        for (int k = 0; k < inner; ++k) TranslateMenuHandle(GetSubMenu(nested, k));
+    }
+}
+
+void TranslateDialogTexts(HWND window) {
+    TranslateDialogRequest request = {sizeof request, 0, window, nullptr};
+    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+}
+
+void RestorePlacement(HWND window) {
+    // "Maximised" is read before the move: the move itself is a size change,
+    // which stores "Maximised" = 0.
+    bool maximised = ReadNumberSetting(0, kModule, "Maximised", 0) != 0;
+    int height = static_cast<int>(ReadNumberSetting(0, kModule, "height", kDefaultHeight));
+    int width = static_cast<int>(ReadNumberSetting(0, kModule, "width", kDefaultWidth));
+    int y = static_cast<int>(ReadNumberSetting(0, kModule, "y", 0));
+    int x = static_cast<int>(ReadNumberSetting(0, kModule, "x", 0));
+    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    if (maximised) ShowWindow(window, SW_MAXIMIZE);
+}
+
+void StorePlacement(HWND window) {
+    if (ReadNumberSetting(0, kModule, "Maximised", 0) != 0) return;
+    RECT outer;
+    GetWindowRect(window, &outer);
+    WriteDwordSetting(0, kModule, "x", static_cast<uint32_t>(outer.left));
+    WriteDwordSetting(0, kModule, "y", static_cast<uint32_t>(outer.top));
+    WriteDwordSetting(0, kModule, "width", static_cast<uint32_t>(outer.right - outer.left));
+    WriteDwordSetting(0, kModule, "height", static_cast<uint32_t>(outer.bottom - outer.top));
+}
+
+BOOL Initialise(HWND window) {
+    SetWindowLongPtrA(window, DWLP_USER, kInitialised);
+    SendMessageA(window, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN))));
+    SetWindowTextA(window, Translate("Korvane"));
+    SetSplitterPosition(window, static_cast<uint16_t>(ReadNumberSetting(0, kModule, "Splitter", kDefaultSplitter)));
+    SendMessageA(window, WM_SPLITTERMOVED, 0, 0);
+    HWND splitter = GetDlgItem(window, IDC_SPLITTER);
+    gSplitterPreviousProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SplitterProc)));
+    TranslateDialogTexts(window);
+    TranslateMainMenu(window);
+    RestorePlacement(window);
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    return TRUE;
+}
+
+void OnSize(HWND window, WPARAM kind) {
+    if (!Initialised(window)) return;
+    RequestLayout(window);
+    if (kind == SIZE_MAXIMIZED || kind == SIZE_MINIMIZED) {
+        WriteByteSetting(0, kModule, "Maximised", 1);
+    } else if (kind == SIZE_RESTORED) {
+        WriteByteSetting(0, kModule, "Maximised", 0);
+    }
+}
+
+void OnSplitterMoved(HWND window, WPARAM middle, LPARAM splitter) {
+    if (splitter && reinterpret_cast<HWND>(splitter) == GetDlgItem(window, IDC_SPLITTER)) {
+        POINT point = {static_cast<int>(middle), 0};
+        ScreenToClient(window, &point);
+        int position = point.x + 1;
+        RECT outer;
+        GetWindowRect(window, &outer);
+        int limit = (outer.right - outer.left) - kSplitterMargin;
+        if (position < kSplitterMargin) position = kSplitterMargin;
+        if (position > limit) position = limit;
+        SetSplitterPosition(window, position);
+        WriteWordSetting(0, kModule, "Splitter", static_cast<uint16_t>(position));
+    }
+    PostMessageA(window, WM_RELAYOUT, 0, 0);
+}
+
+void OnMinMaxInfo(HWND window, MINMAXINFO* limits) {
+    int position = SplitterPosition(window);
+    limits->ptMinTrackSize.x = position + 40 > kMinWidth ? position + kSplitterMargin : kMinWidth;
+    limits->ptMinTrackSize.y = kMinHeight;
+}
+
+// Pressing Escape sends the cancel command: no command acts while it is held.
+bool EscapeHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
+
+void OnCommand(HWND window, int command) {
+    if (EscapeHeld()) return;
+    switch (command) {
+        case IDCANCEL:
+        case ID_MAIN_EXIT:
+            DestroyWindow(window);
+            break;
+        case ID_MAIN_WATCHES_DELETE_ALL:
+            RemoveAllWatches();
+            break;
+    }
+}
+
+void OnDestroy(HWND window) {
+    gPlugin.mainWindow = nullptr;
+    HWND splitter = GetDlgItem(window, IDC_SPLITTER);
+    if (gSplitterPreviousProc)
+        SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSplitterPreviousProc));
+    StorePlacement(window);
+}
+
+}  // namespace
+
+int SplitterPosition(HWND mainWindow) {
+    return static_cast<int>(GetWindowLongPtrA(GetDlgItem(mainWindow, IDC_SPLITTER), GWLP_USERDATA));
+}
+
+void SetSplitterPosition(HWND mainWindow, int position) {
+    SetWindowLongPtrA(GetDlgItem(mainWindow, IDC_SPLITTER), GWLP_USERDATA, position);
+}
+
+int LayoutMainWindow(void*, HostLParam splitter, ResizeControl* control) {
+    int p = static_cast<int>(splitter);
+    switch (control->control) {
+        case IDC_TREE:
+            control->left = 0;
+            control->right = p - 3;
+            break;
+        case IDC_SPLITTER:
+            control->left = p - 3;
+            control->right = p;
+            break;
+        case IDC_SETTINGS:
+            control->left = p;
+            control->right = control->newWidth;
+            break;
+        default:
+            return 0;
+    }
+    control->top = 0;
+    control->bottom = control->newHeight;
+    return 0;
+}
+
+INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return Initialise(window);
+        case WM_COMMAND:
+            OnCommand(window, LOWORD(wParam));
+            return TRUE;
+        case WM_NOTIFY:
+            return TRUE;
+        case WM_SIZE:
+            OnSize(window, wParam);
+            return FALSE;
+        case WM_MOVE:
+            if (Initialised(window)) RequestLayout(window);
+            return FALSE;
+        case WM_GETMINMAXINFO:
+            OnMinMaxInfo(window, reinterpret_cast<MINMAXINFO*>(lParam));
+            return FALSE;
+        case WM_SPLITTERMOVED:
+            OnSplitterMoved(window, wParam, lParam);
+            return FALSE;
+        case WM_RELAYOUT:
+            RequestLayout(window);
+            return FALSE;
+        case WM_DESTROY:
+            OnDestroy(window);
+            return FALSE;
+    }
+    return FALSE;
+}
