@@ -1,59 +1,6 @@
 // The main window of the real DLL, opened through the host's menu item.
-#include <windows.h>
+#include "tests/support/main_window_fixture.h"
 
-#include "host/host_services.h"
-#include "host/services.h"
-#include "res/resource.h"
-#include "tests/support/host_fixture.h"
-#include "tests/support/ui.h"
-#include "tests/support/win_host.h"
-
-namespace {
-
-const unsigned kWait = 5000;
-
-class MainWindowTest : public WinHostTest {
-protected:
-    void SetUp() override { StartWith({KorvaneDllPath()}); }
-    void TearDown() override {
-        KeyUp(VK_ESCAPE);
-        WinHostTest::TearDown();
-    }
-
-    HWND Open() {
-        EXPECT_TRUE(host::ChooseMainMenuItem("Korvane"));
-        HWND window = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (window = FindDialog("Korvane")) != nullptr; }, kWait));
-        host::PumpPending();
-        return window;
-    }
-
-    void Close(HWND window) {
-        PostCommandAndPump(window, ID_MAIN_EXIT);
-        ASSERT_TRUE(host::PumpUntil([&] { return !IsWindow(window); }, kWait));
-    }
-
-    static uint32_t Stored(const char* key) { return hostcall::Get(0, "Korvane", key).number; }
-    static bool IsStored(const char* key) { return hostcall::Get(0, "Korvane", key).result == 0; }
-
-    static void StorePlacement(int x, int y, int width, int height) {
-        hostcall::WriteDword(0, "Korvane", "x", static_cast<uint32_t>(x));
-        hostcall::WriteDword(0, "Korvane", "y", static_cast<uint32_t>(y));
-        hostcall::WriteDword(0, "Korvane", "width", static_cast<uint32_t>(width));
-        hostcall::WriteDword(0, "Korvane", "height", static_cast<uint32_t>(height));
-    }
-
-    // Drags the splitter with the mouse to a point given in the splitter's own client x.
-    static void DragSplitterTo(HWND window, int clientX) {
-        HWND splitter = GetDlgItem(window, IDC_SPLITTER);
-        SendMessageA(splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 10));
-        SendMessageA(splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(clientX), 10));
-        SendMessageA(splitter, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(clientX), 10));
-        host::PumpPending();
-    }
-};
-
-}  // namespace
 
 TEST_F(MainWindowTest, FirstOpeningUsesTheDefaultPlacementAndLayout) {
     HWND window = Open();
@@ -191,37 +138,6 @@ TEST_F(MainWindowTest, SplitterMoveWhileMaximisedKeepsMaximised) {
     host::PumpPending();
     EXPECT_EQ(Stored("Maximised"), 1u);
     EXPECT_TRUE(IsZoomed(window));
-}
-
-TEST_F(MainWindowTest, EscapeClosesNothingButTheCloseBoxAndExitDo) {
-    HWND window = Open();
-    ASSERT_NE(window, nullptr);
-    SetForegroundWindow(window);
-    SetFocus(GetDlgItem(window, IDC_SETTINGS));
-    KeyDown(VK_ESCAPE);                  // through the dialog manager: the cancel command
-    PostCommandAndPump(window, IDCANCEL);
-    KeyUp(VK_ESCAPE);
-    host::PumpPending();
-    EXPECT_TRUE(IsWindow(window));
-
-    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(host::PumpUntil([&] { return !IsWindow(window); }, kWait));
-
-    window = Open();
-    ASSERT_NE(window, nullptr);
-    Close(window);
-}
-
-TEST_F(MainWindowTest, SecondMenuCommandBringsTheOneWindowForward) {
-    HWND window = Open();
-    ASSERT_NE(window, nullptr);
-    HWND other = CreateWindowA("STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                               nullptr, nullptr);
-    SetForegroundWindow(other);
-    ASSERT_TRUE(host::ChooseMainMenuItem("Korvane"));
-    EXPECT_TRUE(host::PumpUntil([&] { return GetForegroundWindow() == window; }, kWait));
-    EXPECT_EQ(CountDialogs("Korvane"), 1);
-    DestroyWindow(other);
 }
 
 TEST_F(MainWindowTest, ClosedWindowCanBeOpenedAgain) {
