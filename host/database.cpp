@@ -273,17 +273,20 @@ namespace {
 const char kMagic[4] = {'K', 'V', 'D', 'B'};
 const uint32_t kVersion = 1;
 
-uint32_t Crc32(const std::string& bytes, size_t length) {
-    static uint32_t table[256];
-    static bool ready = false;
-    if (!ready) {
+struct CrcTable {
+    uint32_t entries[256];
+    CrcTable() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            table[i] = c;
+            entries[i] = c;
         }
-        ready = true;
     }
+};
+
+uint32_t Crc32(const std::string& bytes, size_t length) {
+    static const CrcTable crc32;      // made once, safely, whichever thread comes first
+    const uint32_t* table = crc32.entries;
     uint32_t crc = 0xFFFFFFFFu;
     for (size_t i = 0; i < length; ++i)
         crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);

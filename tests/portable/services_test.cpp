@@ -2,7 +2,6 @@
 // plug-in is given, slot by slot.
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
