@@ -28,6 +28,7 @@ void RegisterAllServices() {
     RegisterWindowLanguageServices();
     RegisterMenuServices();
     RegisterResizeService();
+    RegisterIconLibraryServices();
     CreateHostEvents();
 }
 

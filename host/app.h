@@ -61,6 +61,25 @@ void RegisterResizeService();
 // "LangPack/TranslateDialog" and "LangPack/TranslateMenu".
 void RegisterWindowLanguageServices();
 
+// The icon library: "Skin2/Icons/AddIcon" and "Skin2/Icons/GetIcon". Each
+// registration starts an empty library.
+void RegisterIconLibraryServices();
+struct LibraryIcon {
+    std::string section;
+    std::string description;
+    std::string name;
+    std::string defaultFile;
+    int defaultIndex = 0;
+    HICON icon = nullptr;       // what "Skin2/Icons/GetIcon" answers for the name
+};
+int LibraryIconCount();
+LibraryIcon LibraryIconAt(int index);   // in registration order; an empty record past the end
+// The user's choice of another image for a registered name; the icon stays
+// the caller's. False for a name the library does not know.
+bool ReplaceLibraryIcon(const std::string& name, HICON icon);
+// Forgets a name: "Skin2/Icons/GetIcon" answers 0 for it from then on.
+bool RemoveLibraryIcon(const std::string& name);
+
 // Pumps this thread's messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, unsigned milliseconds);
 void PumpPending();

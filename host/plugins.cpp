@@ -50,7 +50,9 @@ bool LoadPlugin(const std::string& path, std::string* error) {
 
 void UnloadPlugins(unsigned threadWaitMs) {
     for (auto it = gPlugins.rbegin(); it != gPlugins.rend(); ++it) it->unload();
-    WaitForPluginThreads(threadWaitMs);
+    // Plug-in threads may be waiting on a message sent to this thread: keep
+    // handling messages while waiting for them.
+    PumpUntil([] { return RunningPluginThreads() == 0; }, threadWaitMs);
     for (auto it = gPlugins.rbegin(); it != gPlugins.rend(); ++it) FreeLibrary(it->module);
     gPlugins.clear();
 }

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "host/host_services.h"
 #include "host/services.h"
 #include "res/resource.h"
@@ -24,6 +26,17 @@ protected:
         EXPECT_TRUE(host::ChooseMainMenuItem("Korvane"));
         HWND window = nullptr;
         EXPECT_TRUE(host::PumpUntil([&] { return (window = FindDialog("Korvane")) != nullptr; }, kWait));
+        host::PumpPending();
+        return window;
+    }
+
+    // Opens the window and waits until the tree's fill has ended.
+    HWND OpenFilled() {
+        HWND window = Open();
+        if (!window) return nullptr;
+        EXPECT_TRUE(host::PumpUntil(
+            [&] { return host::RunningPluginThreads() == 0 && TreeView_GetRoot(GetDlgItem(window, IDC_TREE)); },
+            kWait));
         host::PumpPending();
         return window;
     }

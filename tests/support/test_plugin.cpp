@@ -2,6 +2,7 @@
 // host loads other plug-ins that use Korvane's services.
 #include <windows.h>
 
+#include "db/records.h"
 #include "plugin/host_api.h"
 
 namespace {
@@ -26,6 +27,24 @@ HostResult StartThread(HostWParam milliseconds, HostLParam) {
     return 0;
 }
 
+// Names this plug-in owns, made known to Korvane the three ways a plug-in can:
+// a list through "Korvane/RegisterModule", one name through
+// "Korvane/RegisterSingleModule", and a list of its own under "KnownModules".
+// Korvane is loaded first, so its services exist by now.
+const char* const kRegisteredModules[] = {"TestModA", "TestModB", "TestModC"};
+
+void RegisterOwnModules() {
+    gLink->CallService("Korvane/RegisterModule", reinterpret_cast<HostWParam>(kRegisteredModules),
+                       sizeof kRegisteredModules / sizeof kRegisteredModules[0]);
+    gLink->CallService("Korvane/RegisterSingleModule", reinterpret_cast<HostWParam>("TestSingle"), 0);
+    SettingWrite list = {};
+    list.module = "KnownModules";
+    list.setting = "TestPlugin";
+    list.value.type = kTypeString;
+    list.value.text = const_cast<char*>("ListModX ListModY,ListModZ");
+    gLink->CallService("DB/Contact/WriteSetting", 0, reinterpret_cast<HostLParam>(&list));
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) PluginInfo* MirandaPluginInfo(DWORD) { return &gInfo; }
@@ -33,6 +52,7 @@ extern "C" __declspec(dllexport) PluginInfo* MirandaPluginInfo(DWORD) { return &
 extern "C" __declspec(dllexport) int Load(const HostLink* link) {
     gLink = link;
     link->CreateServiceFunction("TestPlugin/StartThread", StartThread);
+    RegisterOwnModules();
     return 0;
 }
 

@@ -3,9 +3,12 @@
 #include "ui/main/main_window.h"
 
 #include "db/read_value.h"
+#include "plugin/worker.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "ui/main/settings_list.h"
+#include "ui/main/tree.h"
 #include "watch/watch_list.h"
 
 namespace {
@@ -97,6 +100,8 @@ BOOL Initialise(HWND window) {
     HWND splitter = GetDlgItem(window, IDC_SPLITTER);
     gSplitterPreviousProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SplitterProc)));
+    StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(GetDlgItem(window, IDC_TREE)));
+    SetupSettingsColumns(GetDlgItem(window, IDC_SETTINGS));
     TranslateDialogTexts(window);
     TranslateMainMenu(window);
     RestorePlacement(window);
@@ -139,12 +144,55 @@ void OnMinMaxInfo(HWND window, MINMAXINFO* limits) {
 // Pressing Escape sends the cancel command: no command acts while it is held.
 bool EscapeHeld() { return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0; }
 
+// Shows the settings of the selected module item, or nothing for another item.
+void RefreshSettings(HWND window) {
+    HWND tree = GetDlgItem(window, IDC_TREE);
+    HTREEITEM item = TreeView_GetSelection(tree);
+    if (!item) return;
+    char label[256] = "";
+    TVITEMA read = {};
+    read.mask = TVIF_TEXT | TVIF_PARAM;
+    read.hItem = item;
+    read.pszText = label;
+    read.cchTextMax = sizeof label;
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return;
+    const TreeItemData* data = reinterpret_cast<const TreeItemData*>(read.lParam);
+    HWND list = GetDlgItem(window, IDC_SETTINGS);
+    if (IsModuleItem(data)) {
+        FillSettingsList(list, data->contact, label);
+    } else {
+        ClearSettingsList(list);
+    }
+}
+
+void OnJump(HWND window, const SearchResult* jump) {
+    if (!jump || !SelectModuleItem(GetDlgItem(window, IDC_TREE), jump->contact, jump->module)) return;
+    HWND list = GetDlgItem(window, IDC_SETTINGS);
+    FillSettingsList(list, jump->contact, jump->module);
+    if (jump->kind == 0) return;
+    LVFINDINFOA find = {};
+    find.flags = LVFI_STRING;
+    find.psz = jump->setting;
+    int row = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    if (row >= 0) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void OnNotify(HWND window, NMHDR* notification) {
+    if (notification->idFrom == IDC_TREE) TreeNotify(window, notification);
+}
+
 void OnCommand(HWND window, int command) {
     if (EscapeHeld()) return;
     switch (command) {
         case IDCANCEL:
         case ID_MAIN_EXIT:
             DestroyWindow(window);
+            break;
+        case ID_MAIN_REFRESH_MODULES:
+            RefreshTree(GetDlgItem(window, IDC_TREE));
+            break;
+        case ID_MAIN_REFRESH_SETTINGS:
+            RefreshSettings(window);
             break;
         case ID_MAIN_WATCHES_DELETE_ALL:
             RemoveAllWatches();
@@ -154,6 +202,9 @@ void OnCommand(HWND window, int command) {
 
 void OnDestroy(HWND window) {
     gPlugin.mainWindow = nullptr;
+    AbandonTreeFills();
+    FreeTreeItemData(GetDlgItem(window, IDC_TREE), 0);
+    ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
     HWND splitter = GetDlgItem(window, IDC_SPLITTER);
     if (gSplitterPreviousProc)
         SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSplitterPreviousProc));
@@ -201,7 +252,14 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             OnCommand(window, LOWORD(wParam));
             return TRUE;
         case WM_NOTIFY:
+            OnNotify(window, reinterpret_cast<NMHDR*>(lParam));
             return TRUE;
+        case WM_TREEFILLBATCH:
+            ApplyTreeBatch(window, reinterpret_cast<const void*>(wParam));
+            return TRUE;
+        case WM_JUMPTOSETTING:
+            OnJump(window, reinterpret_cast<const SearchResult*>(wParam));
+            return FALSE;
         case WM_SIZE:
             OnSize(window, wParam);
             return FALSE;

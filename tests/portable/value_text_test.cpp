@@ -1,0 +1,113 @@
+// The texts the settings list shows for each kind of value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/value_text.h"
+
+namespace {
+
+SettingValue Number(uint8_t type, uint32_t number) {
+    SettingValue value{};
+    value.type = type;
+    if (type == kTypeByte) value.byteValue = static_cast<uint8_t>(number);
+    if (type == kTypeWord) value.wordValue = static_cast<uint16_t>(number);
+    if (type == kTypeDword) value.dwordValue = number;
+    return value;
+}
+
+SettingValue Text(const char* text) {
+    SettingValue value{};
+    value.type = kTypeString;
+    value.text = const_cast<char*>(text);
+    return value;
+}
+
+SettingValue Blob(const std::string& bytes) {
+    SettingValue value{};
+    value.type = kTypeBlob;
+    value.blob.length = static_cast<uint16_t>(bytes.size());
+    value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
+    return value;
+}
+
+struct Shown {
+    std::string data;
+    std::string size;
+};
+
+Shown Show(const SettingValue& value) {
+    std::vector<char> data(DataTextSize(value));
+    char size[kSizeTextSize];
+    EXPECT_TRUE(FormatValueData(value, data.data(), data.size()));
+    EXPECT_TRUE(FormatValueSize(value, size, sizeof size));
+    return Shown{data.data(), size};
+}
+
+}  // namespace
+
+TEST(ValueTextTest, EveryTypeIsShownWithItsDataAndSize) {
+    const std::string longText(600, 'x');
+    // The bytes must outlive the values that point at them.
+    static const std::string kTwoBytes("\x01\xAB", 2);
+    static const std::string kNoBytes;
+    struct Case {
+        const char* what;
+        SettingValue value;
+        const char* type;
+        std::string data;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"byte 200", Number(kTypeByte, 200), "BYTE", "0xC8 (200)", "0x0001 (1)"},
+        {"byte 0", Number(kTypeByte, 0), "BYTE", "0x00 (0)", "0x0001 (1)"},
+        {"word 65535", Number(kTypeWord, 65535), "WORD", "0xFFFF (65535)", "0x0002 (2)"},
+        {"dword all bits", Number(kTypeDword, 4294967295u), "DWORD", "0xFFFFFFFF (-1)", "0x0004 (4)"},
+        {"dword top bit", Number(kTypeDword, 0x80000000u), "DWORD", "0x80000000 (-2147483648)", "0x0004 (4)"},
+        {"dword small", Number(kTypeDword, 42), "DWORD", "0x0000002A (42)", "0x0004 (4)"},
+        {"blob 1 171", Blob(kTwoBytes), "BLOB", "01 AB ", "0x0002 (2)"},
+        {"empty blob", Blob(kNoBytes), "BLOB", "", "0x0000 (0)"},
+        {"string abc", Text("abc"), "STRING", "\"abc\"", "0x0004 (4)"},
+        {"empty string", Text(""), "STRING", "\"\"", "0x0001 (1)"},
+        {"600 characters", Text(longText.c_str()), "STRING", "\"" + std::string(510, 'x'), "0x0259 (601)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Shown shown = Show(c.value);
+        EXPECT_STREQ(TypeName(c.value.type), c.type);
+        EXPECT_EQ(shown.data, c.data);
+        EXPECT_EQ(shown.size, c.size);
+    }
+}
+
+TEST(ValueTextTest, LargestBlobFitsItsBufferWhole) {
+    std::string bytes(65535, '\xFE');
+    SettingValue value = Blob(bytes);
+    Shown shown = Show(value);
+    EXPECT_EQ(shown.data.size(), 3u * 65535);
+    EXPECT_EQ(shown.data.substr(0, 6), "FE FE ");
+    EXPECT_EQ(shown.size, "0xFFFF (65535)");
+}
+
+TEST(ValueTextTest, OtherTypeCodesShowNothing) {
+    for (uint8_t type : {0, 3, 5, 253}) {
+        SCOPED_TRACE(type);
+        SettingValue value{};
+        value.type = type;
+        char buffer[16] = "unchanged";
+        EXPECT_EQ(TypeName(type), nullptr);
+        EXPECT_FALSE(FormatValueData(value, buffer, sizeof buffer));
+        EXPECT_FALSE(FormatValueSize(value, buffer, sizeof buffer));
+    }
+}
+
+TEST(ValueTextTest, BoundedFormattingCutsAndTerminates) {
+    char buffer[8];
+    FormatText(buffer, sizeof buffer, "%s", "far too long for it");
+    EXPECT_STREQ(buffer, "far too");
+    const std::string bytes("\x01\x02\x03\x04");
+    SettingValue blob = Blob(bytes);
+    FormatValueData(blob, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "01 02 ");
+}

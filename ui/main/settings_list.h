@@ -1,0 +1,30 @@
+// The settings list (control 1001 of the main window): one row per setting of
+// the module shown, with its value, type, size and a type icon.
+#pragma once
+
+#include <windows.h>
+
+#include "plugin/host_api.h"
+
+// Attached to the list as its user value while it shows a module.
+struct SettingsListData {
+    HostContact contact;
+    char* module;             // private copy
+    HWND inPlaceEditor;       // the editor open over the list, or none
+    int lastClickedRow;       // kNoRow when none
+};
+
+const int kNoRow = -1;
+
+SettingsListData* GetSettingsListData(HWND list);
+
+void SetupSettingsColumns(HWND list);
+void ClearSettingsList(HWND list);
+void FillSettingsList(HWND list, HostContact contact, const char* module);
+void ShowSettingRow(HWND list, HostContact contact, const char* module, const char* setting, int row);
+void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
+
+// The failure report of the plug-in: translated text, caption "Korvane", OK, no owner.
+void ShowError(const char* text);
+// The image list colour depth: 32-bit on Windows 5.1 and later, 8-bit before.
+UINT ImageListColourFlags();

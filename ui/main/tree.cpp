@@ -1,0 +1,454 @@
+#include "ui/main/tree.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "config/icons.h"
+#include "config/known_modules.h"
+#include "db/names.h"
+#include "db/read_value.h"
+#include "db/value_text.h"
+#include "plugin/host.h"
+#include "plugin/worker.h"
+#include "res/resource.h"
+#include "ui/main/settings_list.h"
+
+namespace {
+
+// Tree images, by index.
+const int kTreeIcons[] = {IDI_SETTINGS,        IDI_CLOSED_KNOWN_MODULE, IDI_OPEN_KNOWN_MODULE,
+                          IDI_CONTACTS_GROUP,  IDI_UNKNOWN_CONTACT,     IDI_CLOSED_UNKNOWN_MODULE,
+                          IDI_OPEN_UNKNOWN_MODULE, IDI_KNOWN_CONTACT};
+const int kImageSettings = 0;
+const int kImageContacts = 3;
+const int kImageUnknownContact = 4;
+const int kImageKnownContact = 7;
+
+// Items of one batch name their parent by one of these or by an earlier
+// item's index in the same batch.
+const int kParentRoot = -1;
+const int kParentSettings = -2;
+const int kParentContacts = -3;
+
+// Enough items to keep the message cost small, few enough that the window
+// stays responsive while it inserts them.
+const size_t kBatchItems = 200;
+
+struct PendingItem {
+    int parent;
+    std::string label;
+    int32_t kind;
+    HostContact contact;
+    int image;
+    int selectedImage;
+    bool bold;
+    bool button;        // always shows an expand button
+    bool first;         // inserted first among its siblings instead of sorted
+};
+
+struct TreeBatch {
+    long fill;
+    bool clear = false;                 // delete every item and every row first
+    HIMAGELIST images = nullptr;        // given to the tree when set
+    bool expandSettings = false;        // after the items
+    std::vector<PendingItem> items;
+};
+
+std::atomic<long> gNewestFill{0};
+std::mutex gFillLock;                   // held by the one fill working on the tree
+
+// The "Settings" and "Contacts" items of the fill being applied; the window's thread only.
+HTREEITEM gSettingsItem = nullptr;
+HTREEITEM gContactsItem = nullptr;
+
+bool Superseded(long fill) { return gNewestFill.load() != fill; }
+
+// Hands a batch to the window; false when the fill should stop.
+bool Send(HWND tree, TreeBatch* batch) {
+    if (Superseded(batch->fill)) return false;
+    HWND window = GetParent(tree);
+    if (!window) return false;
+    SendMessageA(window, WM_TREEFILLBATCH, reinterpret_cast<WPARAM>(batch), 0);
+    batch->clear = false;
+    batch->images = nullptr;
+    batch->expandSettings = false;
+    batch->items.clear();
+    return !Superseded(batch->fill);
+}
+
+PendingItem ModuleItem(int parent, const NameNode* module, HostContact contact) {
+    bool known = module->scratch != 0;
+    return PendingItem{parent,
+                       module->text,
+                       known ? kItemKnownModule : kItemUnknownModule,
+                       contact,
+                       known ? 1 : 5,
+                       known ? 2 : 6,
+                       false,
+                       false,
+                       false};
+}
+
+HIMAGELIST MakeTreeImages() {
+    HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 10, 0);
+    if (!images) {
+        ShowError("Couldnt create the image list...");
+        return nullptr;
+    }
+    for (int resource : kTreeIcons) {
+        HICON icon = GetPluginIcon(resource);
+        if (!icon) {
+            ImageList_Destroy(images);
+            return nullptr;
+        }
+        ImageList_AddIcon(images, icon);
+    }
+    return images;
+}
+
+// The label of a contact item and its image.
+void ContactLabel(HostContact contact, char* label, size_t size, int* image) {
+    const char* name = reinterpret_cast<const char*>(CallHostService("CList/GetContactDisplayName", contact, 0));
+    if (!name || reinterpret_cast<HostResult>(name) == kServiceNotFound) name = "";
+    HostResult loaded = CallHostService("Proto/GetContactBaseProto", contact, 0);
+    if (loaded && loaded != kServiceNotFound) {
+        *image = kImageKnownContact;
+        FormatText(label, size, "%s (%s)", name, reinterpret_cast<const char*>(loaded));
+        return;
+    }
+    *image = kImageUnknownContact;
+    char protocol[64];
+    char nick[256];
+    if (!ReadStringSetting(contact, "Protocol", "p", protocol, sizeof protocol)) {
+        FormatText(label, size, "%s", name);
+    } else if (ReadStringSetting(contact, protocol, "Nick", nick, sizeof nick)) {
+        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), nick, protocol);
+    } else {
+        // A recorded protocol without a nick: the display name, still marked as unloaded.
+        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), name, protocol);
+    }
+}
+
+bool AddContactItems(HWND tree, TreeBatch* batch, const NameList& modules) {
+    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
+         contact && static_cast<HostResult>(contact) != kServiceNotFound;
+         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+        char label[kTreeLabelSize];
+        int image = kImageUnknownContact;
+        ContactLabel(contact, label, sizeof label, &image);
+        int index = static_cast<int>(batch->items.size());
+        batch->items.push_back(
+            PendingItem{kParentContacts, label, kItemContact, contact, image, image, false, true, false});
+        for (const NameNode* module = modules.head; module; module = module->next)
+            if (!ModuleIsEmpty(contact, module->text)) batch->items.push_back(ModuleItem(index, module, contact));
+        if (batch->items.size() >= kBatchItems && !Send(tree, batch)) return false;
+    }
+    return true;
+}
+
+void FillTreeLocked(HWND tree, long fill) {
+    NameList modules;
+    if (!ListModules(&modules)) {
+        FreeNameList(&modules);
+        ShowError("Error Loading Module List");
+        return;
+    }
+    for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
+    TreeBatch batch;
+    batch.fill = fill;
+    batch.clear = true;
+    if (!Send(tree, &batch)) {
+        FreeNameList(&modules);
+        return;
+    }
+    batch.images = MakeTreeImages();
+    if (!batch.images) {
+        FreeNameList(&modules);
+        return;
+    }
+    char settings[kTreeLabelSize];
+    FormatText(settings, sizeof settings, "%s", Translate("Settings"));
+    batch.items.push_back(PendingItem{kParentRoot, Translate("Contacts"), kItemContacts, 0, kImageContacts,
+                                      kImageContacts, true, true, true});
+    batch.items.push_back(PendingItem{kParentRoot, settings, kItemContact, 0, kImageSettings, kImageSettings,
+                                      false, true, true});
+    for (const NameNode* module = modules.head; module; module = module->next)
+        if (!ModuleIsEmpty(0, module->text)) batch.items.push_back(ModuleItem(kParentSettings, module, 0));
+    batch.expandSettings = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
+    if (Send(tree, &batch) && AddContactItems(tree, &batch, modules) && !batch.items.empty()) Send(tree, &batch);
+    FreeNameList(&modules);
+}
+
+// Frees the record of every remaining item, then deletes them all.
+void DeleteAllItems(HWND tree) {
+    FreeTreeItemData(tree, 0);
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    gSettingsItem = nullptr;
+    gContactsItem = nullptr;
+}
+
+HTREEITEM InsertPending(HWND tree, const PendingItem& pending, HTREEITEM parent) {
+    TreeItemData* data = static_cast<TreeItemData*>(malloc(sizeof(TreeItemData)));
+    if (!data) return nullptr;
+    data->kind = pending.kind;
+    data->contact = pending.contact;
+    TVINSERTSTRUCTA insert = {};
+    insert.hParent = parent;
+    insert.hInsertAfter = pending.first ? TVI_FIRST : TVI_SORT;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<char*>(pending.label.c_str());
+    insert.item.lParam = reinterpret_cast<LPARAM>(data);
+    insert.item.iImage = pending.image;
+    insert.item.iSelectedImage = pending.selectedImage;
+    if (pending.bold) {
+        insert.item.mask |= TVIF_STATE;
+        insert.item.state = insert.item.stateMask = TVIS_BOLD;
+    }
+    if (pending.button) {
+        insert.item.mask |= TVIF_CHILDREN;
+        insert.item.cChildren = 1;
+    }
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+    if (!item) free(data);
+    return item;
+}
+
+HTREEITEM ParentFor(int parent, const std::vector<HTREEITEM>& inserted) {
+    switch (parent) {
+        case kParentRoot: return TVI_ROOT;
+        case kParentSettings: return gSettingsItem;
+        case kParentContacts: return gContactsItem;
+        default: return parent >= 0 && static_cast<size_t>(parent) < inserted.size() ? inserted[parent] : nullptr;
+    }
+}
+
+// The next item of the tree walk: first child, else next sibling, else the
+// next sibling of the nearest ancestor that has one.
+HTREEITEM NextInWalk(HWND tree, HTREEITEM item) {
+    HTREEITEM next = TreeView_GetChild(tree, item);
+    if (next) return next;
+    while (item) {
+        next = TreeView_GetNextSibling(tree, item);
+        if (next) return next;
+        item = TreeView_GetParent(tree, item);
+    }
+    return nullptr;
+}
+
+bool ReadItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data) {
+    TVITEMA read = {};
+    read.mask = TVIF_PARAM | (label ? TVIF_TEXT : 0);
+    read.hItem = item;
+    read.pszText = label;
+    read.cchTextMax = static_cast<int>(size);
+    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return false;
+    *data = reinterpret_cast<TreeItemData*>(read.lParam);
+    return true;
+}
+
+void SetItemData(HWND tree, HTREEITEM item, TreeItemData* data) {
+    TVITEMA change = {};
+    change.mask = TVIF_PARAM;
+    change.hItem = item;
+    change.lParam = reinterpret_cast<LPARAM>(data);
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+}
+
+HWND ListOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_SETTINGS); }
+
+// A click on an item's icon, label or state icon shows a module's settings
+// or empties the list.
+void OnTreeClick(HWND mainWindow, HWND tree) {
+    DWORD position = GetMessagePos();
+    TVHITTESTINFO hit = {};
+    hit.pt.x = static_cast<short>(LOWORD(position));
+    hit.pt.y = static_cast<short>(HIWORD(position));
+    ScreenToClient(tree, &hit.pt);
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    if (!item || !(hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON))) return;
+    char label[kTreeWalkLabelSize] = "";
+    TreeItemData* data = nullptr;
+    if (!ReadItem(tree, item, label, sizeof label, &data)) return;
+    if (IsModuleItem(data)) {
+        FillSettingsList(ListOf(mainWindow), data->contact, label);
+    } else {
+        ClearSettingsList(ListOf(mainWindow));
+    }
+}
+
+WNDPROC gLabelEditPreviousProc = nullptr;
+// True from an allowed start of a label edit until its first end: the tree
+// control may report the end of one edit more than once (the edit box losing
+// the focus while it is destroyed), and only the first report counts.
+bool gLabelEditOpen = false;
+
+void Answer(HWND mainWindow, LONG_PTR result) { SetWindowLongPtrA(mainWindow, DWLP_MSGRESULT, result); }
+
+void OnBeginLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
+    const TreeItemData* data = reinterpret_cast<TreeItemData*>(info->item.lParam);
+    if (!IsModuleItem(data)) {
+        Answer(mainWindow, TRUE);
+        return;
+    }
+    HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0));
+    if (edit)
+        gLabelEditPreviousProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeLabelEditProc)));
+    gLabelEditOpen = true;
+    Answer(mainWindow, FALSE);
+}
+
+void OnEndLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
+    if (!gLabelEditOpen) {
+        Answer(mainWindow, FALSE);
+        return;
+    }
+    gLabelEditOpen = false;
+    char old[kTreeWalkLabelSize] = "";
+    TreeItemData* data = nullptr;
+    ReadItem(tree, info->item.hItem, old, sizeof old, &data);
+    bool accept = info->item.pszText && info->item.pszText[0] && IsModuleItem(data);
+    Answer(mainWindow, accept ? TRUE : FALSE);
+}
+
+}  // namespace
+
+TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item) {
+    TreeItemData* data = nullptr;
+    return ReadItem(tree, item, nullptr, 0, &data) ? data : nullptr;
+}
+
+void FillTree(uintptr_t argument) {
+    HWND tree = reinterpret_cast<HWND>(argument);
+    long fill = ++gNewestFill;
+    std::lock_guard<std::mutex> guard(gFillLock);
+    if (Superseded(fill)) return;       // a newer fill came while this one waited
+    FillTreeLocked(tree, fill);
+}
+
+void AbandonTreeFills() { ++gNewestFill; }
+
+void ApplyTreeBatch(HWND mainWindow, const void* message) {
+    const TreeBatch* batch = static_cast<const TreeBatch*>(message);
+    if (Superseded(batch->fill)) return;
+    HWND tree = GetDlgItem(mainWindow, IDC_TREE);
+    if (batch->clear) {
+        DeleteAllItems(tree);
+        SendMessageA(ListOf(mainWindow), LVM_DELETEALLITEMS, 0, 0);
+    }
+    if (batch->images) SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
+    if (batch->items.empty() && !batch->expandSettings) return;
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    std::vector<HTREEITEM> inserted;
+    inserted.reserve(batch->items.size());
+    for (const PendingItem& pending : batch->items) {
+        HTREEITEM parent = ParentFor(pending.parent, inserted);
+        HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
+        inserted.push_back(item);
+        if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
+        if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
+    }
+    if (batch->expandSettings && gSettingsItem)
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(gSettingsItem));
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree, nullptr, TRUE);
+}
+
+void RefreshTree(HWND tree) {
+    FreeTreeItemData(tree, 0);
+    ClearSettingsList(ListOf(GetParent(tree)));
+    HIMAGELIST old = reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0));
+    if (old) ImageList_Destroy(old);
+    StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(tree));
+}
+
+bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = NextInWalk(tree, item)) {
+        char label[kTreeWalkLabelSize] = "";
+        TreeItemData* data = nullptr;
+        if (!ReadItem(tree, item, label, sizeof label, &data) || !data) continue;
+        if (data->contact == contact && strcmp(label, module) == 0) {
+            TreeView_SelectItem(tree, item);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Records are released and the items keep a null record, so that a later
+// release or delete never frees one twice.
+void FreeTreeItemData(HWND tree, HostContact contact) {
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = NextInWalk(tree, item)) {
+        TreeItemData* data = nullptr;
+        if (!ReadItem(tree, item, nullptr, 0, &data) || !data) continue;
+        if (contact != 0 && data->contact != contact) continue;
+        free(data);
+        SetItemData(tree, item, nullptr);
+    }
+}
+
+void DeleteModuleItems(HWND tree, HostContact contact, const char* label) {
+    HTREEITEM item = TreeView_GetRoot(tree);
+    while (item) {
+        char text[kTreeWalkLabelSize] = "";
+        TreeItemData* data = nullptr;
+        bool matches = ReadItem(tree, item, text, sizeof text, &data) && data && data->contact == contact &&
+                       strcmp(text, label) == 0;
+        if (!matches) {
+            item = NextInWalk(tree, item);
+            continue;
+        }
+        // Skip the item's own subtree before deleting it.
+        HTREEITEM next = item;
+        for (;;) {
+            HTREEITEM sibling = TreeView_GetNextSibling(tree, next);
+            if (sibling) {
+                next = sibling;
+                break;
+            }
+            next = TreeView_GetParent(tree, next);
+            if (!next) break;
+        }
+        for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = NextInWalk(tree, child)) {
+            if (child == next) break;
+            TreeItemData* inner = nullptr;
+            if (ReadItem(tree, child, nullptr, 0, &inner) && inner) {
+                free(inner);
+                SetItemData(tree, child, nullptr);
+            }
+        }
+        free(data);
+        SetItemData(tree, item, nullptr);
+        TreeView_DeleteItem(tree, item);
+        item = next;
+    }
+}
+
+void TreeNotify(HWND mainWindow, NMHDR* notification) {
+    HWND tree = notification->hwndFrom;
+    switch (notification->code) {
+        case NM_CLICK:
+            OnTreeClick(mainWindow, tree);
+            break;
+        case TVN_BEGINLABELEDITA:
+            OnBeginLabelEdit(mainWindow, tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
+            break;
+        case TVN_ENDLABELEDITA:
+            OnEndLabelEdit(mainWindow, tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
+            break;
+    }
+}
+
+LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC previous = gLabelEditPreviousProc;
+    if (message == WM_KEYUP && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+        SendMessageA(GetParent(edit), TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE, 0);
+        // Ending the edit destroys the edit box: nothing may reach it after that.
+        if (!IsWindow(edit)) return 0;
+    }
+    return CallWindowProcA(previous, edit, message, wParam, lParam);
+}

@@ -1,0 +1,51 @@
+// The contact and module tree (control 1000 of the main window).
+//
+// Threads: FillTree runs on a worker thread and reaches the windows only by
+// messages; it hands the main window batches of items, which the window's own
+// thread inserts. One fill works on the tree at a time: every fill takes a
+// number when it starts, a newer fill makes older ones stop, and the window
+// only applies batches of the newest fill.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+
+#include "plugin/host_api.h"
+
+enum : int32_t {
+    kItemContacts = 0,
+    kItemContact = 1,        // "Settings" is the contact item of the NULL contact
+    kItemKnownModule = 2,
+    kItemUnknownModule = 3,
+};
+
+struct TreeItemData {
+    int32_t kind;
+    HostContact contact;
+};
+
+inline bool IsModuleItem(const TreeItemData* data) { return data && (data->kind & 2); }
+
+// Sent by the fill to the main window: wParam points to a batch of items.
+const UINT WM_TREEFILLBATCH = WM_USER + 103;
+
+const size_t kTreeLabelSize = 320;
+const size_t kTreeWalkLabelSize = 264;
+
+void FillTree(uintptr_t tree);
+void RefreshTree(HWND tree);
+bool SelectModuleItem(HWND tree, HostContact contact, const char* module);
+void FreeTreeItemData(HWND tree, HostContact contact);
+void DeleteModuleItems(HWND tree, HostContact contact, const char* label);
+// Answers a notification of the tree; label-edit answers go to the dialog's result.
+void TreeNotify(HWND mainWindow, NMHDR* notification);
+LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The main window's side of the fill.
+void ApplyTreeBatch(HWND mainWindow, const void* batch);
+// Makes every running fill stop and ignores what it still sends.
+void AbandonTreeFills();
+
+TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item);
