@@ -57,6 +57,13 @@ void GlobalSettings() {
     PutNumber(0, "MysteryPlugin", "Flags", kTypeDword, 0x1234ABCDu);
     PutText(0, "ICQ", "UIN", "123456789");
     PutText(0, "JABBER", "LoginServer", "jabber.example.org");
+    // The editor's own preferences and placement for the demo.
+    PutNumber(0, "Korvane", "ExpandSettingsOnOpen", kTypeByte, 1);
+    PutNumber(0, "Korvane", "x", kTypeDword, 20);
+    PutNumber(0, "Korvane", "y", kTypeDword, 20);
+    PutNumber(0, "Korvane", "width", kTypeDword, 760);
+    PutNumber(0, "Korvane", "height", kTypeDword, 460);
+    PutNumber(0, "Korvane", "Splitter", kTypeWord, 230);
 }
 
 void Contacts() {
