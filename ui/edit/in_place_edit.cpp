@@ -1,0 +1,234 @@
+#include "ui/edit/in_place_edit.h"
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "db/host_limits.h"
+#include "db/read_value.h"
+#include "db/value_text.h"
+#include "plugin/host.h"
+#include "ui/edit/in_place_rules.h"
+#include "ui/main/settings_list.h"
+
+namespace {
+
+// The edit control's own procedure, shared: only one editor is open at a time.
+WNDPROC gEditProc = nullptr;
+
+const size_t kRowNameSize = 256;
+const size_t kNumberTextSize = 16;
+
+InPlaceEditData* DataOf(HWND editor) {
+    return reinterpret_cast<InPlaceEditData*>(GetWindowLongPtrA(editor, GWLP_USERDATA));
+}
+
+std::string WholeText(HWND editor) {
+    int length = GetWindowTextLengthA(editor);
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    int read = GetWindowTextA(editor, &text[0], length + 1);
+    text.resize(static_cast<size_t>(read > 0 ? read : 0));
+    return text;
+}
+
+bool CellRect(HWND list, int row, int column, RECT* cell) {
+    cell->top = column;
+    cell->left = LVIR_LABEL;
+    return SendMessageA(list, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(cell)) != 0;
+}
+
+// Text, styles and place of the editor; false for a type that is not edited here.
+bool EditorLook(const SettingValue& value, int column, const char* name, const RECT& cell, std::string* text,
+                DWORD* style, RECT* place) {
+    *style = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL;
+    *place = cell;
+    char number[kNumberTextSize];
+    switch (value.type) {
+        case kTypeByte: FormatText(number, sizeof number, "%u", static_cast<unsigned>(value.byteValue)); break;
+        case kTypeWord: FormatText(number, sizeof number, "%u", static_cast<unsigned>(value.wordValue)); break;
+        case kTypeDword: FormatText(number, sizeof number, "%ld", static_cast<long>(static_cast<int32_t>(value.dwordValue))); break;
+        case kTypeString: break;
+        default: return false;
+    }
+    if (column == 0) {
+        *text = name;
+    } else if (value.type == kTypeString) {
+        *text = value.text ? value.text : "";
+        *style |= WS_VSCROLL | ES_MULTILINE;
+        int width = cell.right - cell.left;
+        int height = cell.bottom - cell.top;
+        place->right = cell.left + width * 3 / 2;
+        place->bottom = cell.top + height * 3;
+    } else {
+        *text = number;
+    }
+    return true;
+}
+
+void CloseEditor(HWND editor) {
+    InPlaceEditData* data = DataOf(editor);
+    SetWindowLongPtrA(editor, GWLP_USERDATA, 0);
+    free(data);
+    SettingsListData* list = GetSettingsListData(GetParent(editor));
+    if (list && list->inPlaceEditor == editor) list->inPlaceEditor = nullptr;
+    DestroyWindow(editor);
+}
+
+void WriteNumber(const InPlaceEditData& data, uint8_t type, uint32_t number) {
+    switch (type) {
+        case kTypeByte: WriteByteSetting(data.contact, data.module, data.setting, static_cast<uint8_t>(number)); break;
+        case kTypeWord: WriteWordSetting(data.contact, data.module, data.setting, static_cast<uint16_t>(number)); break;
+        default: WriteDwordSetting(data.contact, data.module, data.setting, number); break;
+    }
+}
+
+void WriteValue(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
+    SettingWrite write;
+    write.module = module;
+    write.setting = setting;
+    write.value = value;
+    CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
+}
+
+// The value moves to the typed name; the old name goes only once the value
+// stands under the new one, so a refused write loses nothing.
+void Rename(const InPlaceEditData& data, const SettingValue& value, const std::string& name) {
+    if (name.empty() || name == data.setting) return;
+    if (value.type != kTypeByte && value.type != kTypeWord && value.type != kTypeDword && value.type != kTypeString)
+        return;
+    if (name.size() > kMaxSettingNameLength) {
+        ShowError("The setting name is too long!");
+        return;
+    }
+    WriteValue(data.contact, data.module, name.c_str(), value);
+    if (ReadValue(data.contact, data.module, name.c_str()).ok()) DeleteSetting(data.contact, data.module, data.setting);
+}
+
+void CommitData(HWND editor, const InPlaceEditData& data, uint8_t currentType) {
+    DataCommit commit = DecideDataCommit(WholeText(editor), currentType);
+    switch (commit.action) {
+        case DataCommit::kNumber:
+            if (commit.deleteFirst) DeleteSetting(data.contact, data.module, data.setting);
+            WriteNumber(data, commit.type, commit.number);
+            break;
+        case DataCommit::kString:
+            if (commit.deleteFirst) DeleteSetting(data.contact, data.module, data.setting);
+            WriteStringSetting(data.contact, data.module, data.setting, commit.text.c_str());
+            break;
+        case DataCommit::kWholeText:
+            WriteEditTextAsString(editor, data.contact, data.module, data.setting);
+            break;
+        case DataCommit::kUnreadable:
+            ShowError("The value is not a number: nothing was stored.");
+            break;
+        case DataCommit::kNothing:
+            break;
+    }
+}
+
+void Commit(HWND editor) {
+    InPlaceEditData* data = DataOf(editor);
+    if (data) {
+        ReadValue read(data->contact, data->module, data->setting);
+        if (read.ok()) {
+            if (data->column == 0) {
+                Rename(*data, read.value(), WholeText(editor));
+            } else {
+                CommitData(editor, *data, read.value().type);
+            }
+        }
+    }
+    CloseEditor(editor);
+}
+
+}  // namespace
+
+void BeginInPlaceEdit(HWND list, int row, int column) {
+    SettingsListData* listData = GetSettingsListData(list);
+    if (!listData) return;
+    InPlaceEditData* data = static_cast<InPlaceEditData*>(calloc(1, sizeof(InPlaceEditData)));
+    if (!data) return;
+    if (listData->inPlaceEditor) SendMessageA(listData->inPlaceEditor, WM_COMMAND, IDCANCEL, 0);
+    char name[kRowNameSize] = "";
+    ListView_GetItemText(list, row, 0, name, sizeof name);
+    RECT cell;
+    // Names that do not fit the record are not edited here; the dialog still edits them.
+    bool fits = strlen(name) < kInPlaceNameSize && strlen(listData->module) < kInPlaceNameSize;
+    if (!name[0] || !fits || !CellRect(list, row, column, &cell)) {
+        free(data);
+        return;
+    }
+    ReadValue read(listData->contact, listData->module, name);
+    std::string text;
+    DWORD style = 0;
+    RECT place;
+    if (!read.ok() || !EditorLook(read.value(), column, name, cell, &text, &style, &place)) {
+        free(data);
+        return;
+    }
+    data->contact = listData->contact;
+    FormatText(data->module, sizeof data->module, "%s", listData->module);
+    FormatText(data->setting, sizeof data->setting, "%s", name);
+    data->row = row;
+    data->column = column;
+    HWND editor = CreateWindowExA(0, "EDIT", text.c_str(), style, place.left, place.top, place.right - place.left,
+                                  place.bottom - place.top, list, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!editor) {
+        free(data);
+        return;
+    }
+    listData->inPlaceEditor = editor;
+    gEditProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InPlaceEditProc)));
+    SendMessageA(editor, WM_USER, 0, reinterpret_cast<LPARAM>(data));
+}
+
+LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_USER:
+            SetWindowLongPtrA(editor, GWLP_USERDATA, lParam);
+            SetFocus(editor);
+            SendMessageA(editor, WM_SETFONT, SendMessageA(GetParent(editor), WM_GETFONT, 0, 0), TRUE);
+            SendMessageA(editor, EM_SETSEL, 0, -1);
+            break;
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS;
+        case WM_KEYUP:
+            if (wParam == VK_RETURN && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+                SendMessageA(editor, WM_COMMAND, IDOK, 0);
+                return 0;   // the editor is gone
+            }
+            if (wParam == VK_ESCAPE) {
+                SendMessageA(editor, WM_COMMAND, IDCANCEL, 0);
+                return 0;
+            }
+            break;
+        case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK && lParam == 0) {
+                Commit(editor);
+                return 0;
+            }
+            if (LOWORD(wParam) == IDCANCEL && lParam == 0) {
+                CloseEditor(editor);
+                return 0;
+            }
+            break;
+        case WM_NCDESTROY: {
+            // Destroyed with its list (the main window closing): the record still goes.
+            free(DataOf(editor));
+            SetWindowLongPtrA(editor, GWLP_USERDATA, 0);
+            break;
+        }
+    }
+    return CallWindowProcA(gEditProc, editor, message, wParam, lParam);
+}
+
+void WriteEditTextAsString(HWND editor, HostContact contact, const char* module, const char* setting) {
+    ReadValue read(contact, module, setting);
+    if (!read.ok()) return;
+    std::string text = WholeText(editor);
+    if (read.value().type != kTypeString) DeleteSetting(contact, module, setting);
+    WriteStringSetting(contact, module, setting, text.c_str());
+}

@@ -1,0 +1,26 @@
+// What a text typed into the Data cell of a setting stores, decided by its
+// first characters and the setting's current type.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DataCommit {
+    enum Action {
+        kNothing,       // nothing is written
+        kNumber,        // a number of `type`
+        kString,        // `text` (a quoted text without its quotes) as a STRING
+        kWholeText,     // the editor's whole text as a STRING
+        kUnreadable,    // a number was meant but has no digit: nothing is written, the user is told
+    } action;
+    uint8_t type;       // for kNumber
+    uint32_t number;    // for kNumber, already cut to the type's width
+    std::string text;   // for kString
+    bool deleteFirst;   // the setting is deleted before the write (its type changes)
+};
+
+// `text` is the editor's whole text.
+DataCommit DecideDataCommit(const std::string& text, uint8_t currentType);
+
+// The low bits of a number that a setting of this type holds.
+uint32_t CutToType(uint32_t number, uint8_t type);
