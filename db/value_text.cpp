@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 void FormatText(char* buffer, size_t size, const char* format, ...) {
     if (!buffer || size == 0) return;
@@ -90,4 +91,30 @@ bool FormatValueSize(const SettingValue& value, char* buffer, size_t size) {
         }
         default: return false;
     }
+}
+
+namespace {
+
+// The conversions of a format ("%s", "%d", ...), "%%" left out.
+std::string Conversions(const char* format) {
+    std::string found;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && !strchr("diouxXcspneEfgGaA", *p)) found.push_back(*p++);
+        if (!*p) break;
+        found.push_back(*p);
+        found.push_back('|');
+    }
+    return found;
+}
+
+}  // namespace
+
+const char* CheckedFormat(const char* translated, const char* original) {
+    if (!translated) return original;
+    std::string wanted = Conversions(original);
+    if (wanted.find('n') != std::string::npos) return original;
+    return Conversions(translated) == wanted ? translated : original;
 }

@@ -26,3 +26,8 @@ size_t DataTextSize(const SettingValue& value);
 // False for a type code that shows nothing.
 bool FormatValueData(const SettingValue& value, char* buffer, size_t size);
 bool FormatValueSize(const SettingValue& value, char* buffer, size_t size);
+
+// A translated format is used only when it has the same conversions, in the
+// same order, as the original; otherwise the original is used. A language
+// file can thus never make a format read arguments that are not there.
+const char* CheckedFormat(const char* translated, const char* original);

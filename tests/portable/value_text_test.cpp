@@ -111,3 +111,21 @@ TEST(ValueTextTest, BoundedFormattingCutsAndTerminates) {
     FormatValueData(blob, buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "01 02 ");
 }
+
+TEST(ValueTextTest, TranslatedFormatIsUsedOnlyWithTheSameConversions) {
+    struct Case { const char* translated; const char* original; bool used; };
+    const Case cases[] = {
+        {"%s (Nicht geladen)", "%s (Unloaded)", true},
+        {"(NICHT GELADEN) %s (%s)", "(UNLOADED) %s (%s)", true},
+        {"%s %s %s", "%s (Unloaded)", false},
+        {"%d (Unloaded)", "%s (Unloaded)", false},
+        {"%n%s", "%s (Unloaded)", false},
+        {"100%% %s", "%s (Unloaded)", true},
+        {"kein Format", "%s (Unloaded)", false},
+        {nullptr, "%s", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.translated ? c.translated : "(none)");
+        EXPECT_EQ(CheckedFormat(c.translated, c.original), c.used ? c.translated : c.original);
+    }
+}
