@@ -1,1 +1,548 @@
-int main() { return 0; }
+// korvane-bench FILE [--runs N]: times browsing a large database (made by
+// korvane-make-big-db) with the plug-in's own code in our host, each against a
+// floor measured in the same run.
+//
+// FillTree: RefreshTree on an empty tree of the main window, until the fill's
+// worker has ended and the window has painted, with this thread pumping
+// messages. Floor: the same host calls with no window and no thread in between
+// (ListModules, IsKnownModule per module, ModuleIsEmpty per contact and module,
+// display name, protocol and ReadStringSetting per contact), plus the same
+// tree changes made straight from the window's thread with redraw suspended
+// (image list made anew, the same items inserted under the same parents,
+// sorted where the tree sorts) into a tree of the same styles.
+//
+// RefreshTree: the same, on a tree that holds the previous fill's items. Its
+// floor also empties the floor tree first: one delete of every item, and the
+// records freed from a list kept aside.
+//
+// FillSettingsList: the plug-in's FillSettingsList on "BigModule" of the NULL
+// contact (2,000 settings), over the rows of the previous fill, until the list
+// has painted. Floor: the same host calls (ListSettings, then per setting the
+// same two reads) and the same list changes (rows deleted, image list made
+// anew, per row one insert, one image and three texts) with redraw suspended,
+// on a list of the same styles and columns.
+//
+// Every measurement runs several times, alternating with its floor, and the
+// best times are compared. Meanwhile a probe thread sends the main window
+// WM_NULL every 20 ms while one of the plug-in's fills runs and keeps the
+// worst round trip.
+//
+// Exit status: 0 when every target is met, 1 when one is missed, 2 when the
+// benchmark could not run.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/icons.h"
+#include "config/known_modules.h"
+#include "db/names.h"
+#include "db/read_value.h"
+#include "db/value_text.h"
+#include "host/app.h"
+#include "host/database.h"
+#include "host/host_services.h"
+#include "host/services.h"
+#include "plugin/host.h"
+#include "plugin/state.h"
+#include "res/resource.h"
+#include "ui/main/settings_list.h"
+#include "ui/main/tree.h"
+
+extern "C" int Load(const HostLink*);
+extern "C" int Unload();
+
+namespace {
+
+const double kRatioTarget = 1.5;
+const double kLatencyTargetMs = 100.0;
+const DWORD kProbePeriodMs = 20;
+const DWORD kFillTimeoutMs = 300000;
+const char kBigModule[] = "BigModule";
+
+[[noreturn]] void Fail(const char* what) {
+    fprintf(stderr, "korvane-bench: %s\n", what);
+    exit(2);
+}
+
+// ---- time ----
+
+double Now() {
+    static const double frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / frequency;
+}
+
+// ---- the message pump of this thread, the user-interface thread ----
+
+void PumpPending() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;
+        if (!IsDialogMessageA(GetActiveWindow(), &message)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+    }
+}
+
+template <typename Condition>
+bool PumpUntil(Condition condition, DWORD milliseconds) {
+    double end = Now() + milliseconds;
+    for (;;) {
+        PumpPending();
+        if (condition()) return true;
+        if (Now() >= end) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
+}
+
+// Pumps until the plug-in's workers have ended, then lets the window paint.
+void FinishFill(HWND window) {
+    if (!PumpUntil([] { return host::RunningPluginThreads() == 0; }, kFillTimeoutMs)) Fail("a tree fill did not end");
+    UpdateWindow(window);
+    PumpPending();
+}
+
+// ---- the latency probe ----
+
+enum Phase { kPhaseNone, kPhaseTree, kPhaseRefresh, kPhaseList, kPhaseCount };
+
+std::atomic<HWND> gProbeTarget{nullptr};
+std::atomic<int> gPhase{kPhaseNone};
+std::atomic<bool> gProbeInFlight{false};
+std::atomic<bool> gProbeStop{false};
+double gWorstLatency[kPhaseCount] = {};     // written by the probe thread only
+long gProbes[kPhaseCount] = {};             // likewise
+
+DWORD WINAPI ProbeThread(void*) {
+    while (!gProbeStop.load()) {
+        // In flight before the phase is read: EndProbe then either waits for
+        // this message or this thread sees that the phase has ended.
+        gProbeInFlight = true;
+        HWND target = gProbeTarget.load();
+        int phase = gPhase.load();
+        if (target && phase != kPhaseNone) {
+            double start = Now();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, kFillTimeoutMs, &result);
+            double spent = Now() - start;
+            if (spent > gWorstLatency[phase]) gWorstLatency[phase] = spent;
+            ++gProbes[phase];
+        }
+        gProbeInFlight = false;
+        Sleep(kProbePeriodMs);
+    }
+    return 0;
+}
+
+void BeginProbe(Phase phase) { gPhase = phase; }
+
+// Ends the phase and answers the probe's last message, which counts in it.
+void EndProbe() {
+    gPhase = kPhaseNone;
+    PumpUntil([] { return !gProbeInFlight.load(); }, kFillTimeoutMs);
+}
+
+// ---- results ----
+
+struct Series {
+    std::vector<double> times;
+    double Best() const { return *std::min_element(times.begin(), times.end()); }
+    double Median() const {
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[sorted.size() / 2];
+    }
+};
+
+// ---- the plug-in's tree fill ----
+
+int TreeCount(HWND tree) { return static_cast<int>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)); }
+
+// Not timed: leaves the main window's tree empty, as before its first fill.
+void EmptyMainTree(HWND tree) {
+    FreeTreeItemData(tree, 0);
+    SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+}
+
+double TimeRefreshTree(HWND window, HWND tree, Phase phase) {
+    BeginProbe(phase);
+    double start = Now();
+    RefreshTree(tree);
+    FinishFill(window);
+    double spent = Now() - start;
+    EndProbe();
+    return spent;
+}
+
+// ---- the floor: a window of our own with a tree and a list like the main window's ----
+
+struct Floor {
+    HWND window = nullptr;
+    HWND tree = nullptr;
+    HWND list = nullptr;
+    std::vector<TreeItemData*> records;     // of every item of the floor tree
+};
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+Floor MakeFloor(HWND mainWindow) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = "KorvaneBenchFloor";
+    RegisterClassA(&windowClass);
+    RECT outer;
+    GetWindowRect(mainWindow, &outer);
+    Floor floor;
+    floor.window = CreateWindowExA(0, windowClass.lpszClassName, "Korvane floor",
+                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, outer.left, outer.top,
+                                   outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                                   windowClass.hInstance, nullptr);
+    HWND mainTree = GetDlgItem(mainWindow, IDC_TREE);
+    HWND mainList = GetDlgItem(mainWindow, IDC_SETTINGS);
+    RECT t = ChildRect(mainWindow, mainTree);
+    RECT l = ChildRect(mainWindow, mainList);
+    // The styles of dialog 101's controls.
+    floor.tree = CreateWindowExA(0, WC_TREEVIEWA, "",
+                                 WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                     TVS_EDITLABELS | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | WS_BORDER |
+                                     WS_TABSTOP,
+                                 t.left, t.top, t.right - t.left, t.bottom - t.top, floor.window,
+                                 reinterpret_cast<HMENU>(IDC_TREE), windowClass.hInstance, nullptr);
+    floor.list = CreateWindowExA(0, WC_LISTVIEWA, "",
+                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SORTASCENDING |
+                                     LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
+                                 l.left, l.top, l.right - l.left, l.bottom - l.top, floor.window,
+                                 reinterpret_cast<HMENU>(IDC_SETTINGS), windowClass.hInstance, nullptr);
+    if (!floor.window || !floor.tree || !floor.list) Fail("cannot make the floor's window");
+    SendMessageA(floor.tree, WM_SETFONT, SendMessageA(mainTree, WM_GETFONT, 0, 0), FALSE);
+    SendMessageA(floor.list, WM_SETFONT, SendMessageA(mainList, WM_GETFONT, 0, 0), FALSE);
+    SetupSettingsColumns(floor.list);
+    UpdateWindow(floor.window);
+    return floor;
+}
+
+// ---- the floor of the tree fill ----
+
+// The tree's images, by index, as the fill makes them.
+const int kTreeIcons[] = {IDI_SETTINGS,        IDI_CLOSED_KNOWN_MODULE, IDI_OPEN_KNOWN_MODULE,
+                          IDI_CONTACTS_GROUP,  IDI_UNKNOWN_CONTACT,     IDI_CLOSED_UNKNOWN_MODULE,
+                          IDI_OPEN_UNKNOWN_MODULE, IDI_KNOWN_CONTACT};
+
+HTREEITEM InsertItem(Floor* floor, HTREEITEM parent, HTREEITEM after, const char* label, int32_t kind,
+                     HostContact contact, int image, bool bold, bool button, int selectedImage = -1) {
+    TreeItemData* data = static_cast<TreeItemData*>(malloc(sizeof(TreeItemData)));
+    data->kind = kind;
+    data->contact = contact;
+    floor->records.push_back(data);
+    TVINSERTSTRUCTA insert = {};
+    insert.hParent = parent;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<char*>(label);
+    insert.item.lParam = reinterpret_cast<LPARAM>(data);
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = selectedImage < 0 ? image : selectedImage;
+    if (bold) {
+        insert.item.mask |= TVIF_STATE;
+        insert.item.state = insert.item.stateMask = TVIS_BOLD;
+    }
+    if (button) {
+        insert.item.mask |= TVIF_CHILDREN;
+        insert.item.cChildren = 1;
+    }
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageA(floor->tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
+void InsertModule(Floor* floor, HTREEITEM parent, const NameNode* module, HostContact contact) {
+    bool known = module->scratch != 0;
+    InsertItem(floor, parent, TVI_SORT, module->text, known ? kItemKnownModule : kItemUnknownModule, contact,
+               known ? 1 : 5, false, false, known ? 2 : 6);
+}
+
+// The contact's label and image, from the same host calls as the fill's.
+void ContactLabel(HostContact contact, char* label, size_t size, int* image) {
+    const char* name = reinterpret_cast<const char*>(CallHostService("CList/GetContactDisplayName", contact, 0));
+    if (!name || reinterpret_cast<HostResult>(name) == kServiceNotFound) name = "";
+    HostResult loaded = CallHostService("Proto/GetContactBaseProto", contact, 0);
+    if (loaded && loaded != kServiceNotFound) {
+        *image = 7;
+        FormatText(label, size, "%s (%s)", name, reinterpret_cast<const char*>(loaded));
+        return;
+    }
+    *image = 4;
+    char protocol[64];
+    char nick[256];
+    if (!ReadStringSetting(contact, "Protocol", "p", protocol, sizeof protocol)) {
+        FormatText(label, size, "%s", name);
+    } else if (ReadStringSetting(contact, protocol, "Nick", nick, sizeof nick)) {
+        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), nick, protocol);
+    } else {
+        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), name, protocol);
+    }
+}
+
+// Deletes every item of the floor tree and frees their records.
+void EmptyFloorTree(Floor* floor) {
+    SendMessageA(floor->tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    for (TreeItemData* data : floor->records) free(data);
+    floor->records.clear();
+}
+
+double TimeTreeFloor(Floor* floor, bool emptyFirst) {
+    double start = Now();
+    NameList modules;
+    if (!ListModules(&modules)) Fail("cannot list the modules");
+    for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
+    SendMessageA(floor->tree, WM_SETREDRAW, FALSE, 0);
+    if (emptyFirst) {
+        EmptyFloorTree(floor);
+        SendMessageA(floor->list, LVM_DELETEALLITEMS, 0, 0);
+    }
+    HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 10, 0);
+    for (int resource : kTreeIcons) ImageList_AddIcon(images, GetPluginIcon(resource));
+    HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
+        SendMessageA(floor->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)));
+    if (old) ImageList_Destroy(old);
+    char settingsLabel[kTreeLabelSize];
+    FormatText(settingsLabel, sizeof settingsLabel, "%s", Translate("Settings"));
+    HTREEITEM contacts = InsertItem(floor, TVI_ROOT, TVI_FIRST, Translate("Contacts"), kItemContacts, 0, 3, true, true);
+    HTREEITEM settings = InsertItem(floor, TVI_ROOT, TVI_FIRST, settingsLabel, kItemContact, 0, 0, false, true);
+    for (const NameNode* module = modules.head; module; module = module->next)
+        if (!ModuleIsEmpty(0, module->text)) InsertModule(floor, settings, module, 0);
+    bool expand = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
+    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
+         contact && static_cast<HostResult>(contact) != kServiceNotFound;
+         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+        char label[kTreeLabelSize];
+        int image = 4;
+        ContactLabel(contact, label, sizeof label, &image);
+        HTREEITEM item = InsertItem(floor, contacts, TVI_SORT, label, kItemContact, contact, image, false, true);
+        for (const NameNode* module = modules.head; module; module = module->next)
+            if (!ModuleIsEmpty(contact, module->text)) InsertModule(floor, item, module, contact);
+    }
+    if (expand) SendMessageA(floor->tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(settings));
+    FreeNameList(&modules);
+    SendMessageA(floor->tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(floor->tree, nullptr, TRUE);
+    UpdateWindow(floor->window);
+    PumpPending();
+    return Now() - start;
+}
+
+// ---- the settings list and its floor ----
+
+int ListCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+double TimeFillSettingsList(HWND window, HWND list) {
+    BeginProbe(kPhaseList);
+    double start = Now();
+    FillSettingsList(list, 0, kBigModule);
+    UpdateWindow(window);
+    PumpPending();
+    double spent = Now() - start;
+    EndProbe();
+    return spent;
+}
+
+const int kTypeIcons[] = {IDI_TYPE_BLOB, IDI_TYPE_BYTE, IDI_TYPE_WORD, IDI_TYPE_DWORD, IDI_TYPE_STRING};
+
+int TypeImage(uint8_t type) {
+    switch (type) {
+        case kTypeBlob: return 0;
+        case kTypeByte: return 1;
+        case kTypeWord: return 2;
+        case kTypeDword: return 3;
+        default: return 4;
+    }
+}
+
+void SetCell(HWND list, int row, int column, const char* text) {
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = const_cast<char*>(text);
+    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+double TimeListFloor(Floor* floor) {
+    HWND list = floor->list;
+    double start = Now();
+    NameList names;
+    if (!ListSettings(0, kBigModule, &names)) Fail("cannot list the big module");
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    HIMAGELIST old = reinterpret_cast<HIMAGELIST>(SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, 0));
+    if (old) ImageList_Destroy(old);
+    HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 5, 0);
+    for (int resource : kTypeIcons) {
+        HICON icon = static_cast<HICON>(
+            LoadImageA(gPlugin.instance, MAKEINTRESOURCEA(resource), IMAGE_ICON, 16, 16, 0));
+        ImageList_AddIcon(images, icon);
+        DestroyIcon(icon);
+    }
+    SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    for (NameNode* node = names.head; node; node = node->next) {
+        {
+            ReadValue exists(0, kBigModule, node->text);
+            if (!exists.ok()) continue;
+        }
+        LVITEMA row = {};
+        row.mask = LVIF_TEXT;
+        row.iItem = 0x7FFFFFFF;
+        row.pszText = node->text;
+        int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
+        ReadValue read(0, kBigModule, node->text);
+        const char* type = read.ok() ? TypeName(read.value().type) : nullptr;
+        if (!type || index < 0) continue;
+        const SettingValue& value = read.value();
+        std::vector<char> data(DataTextSize(value));
+        char size[kSizeTextSize];
+        FormatValueData(value, data.data(), data.size());
+        FormatValueSize(value, size, sizeof size);
+        LVITEMA image = {};
+        image.mask = LVIF_IMAGE;
+        image.iItem = index;
+        image.iImage = TypeImage(value.type);
+        SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&image));
+        SetCell(list, index, 1, data.data());
+        SetCell(list, index, 2, Translate(type));
+        SetCell(list, index, 3, size);
+    }
+    FreeNameList(&names);
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+    UpdateWindow(floor->window);
+    PumpPending();
+    return Now() - start;
+}
+
+// ---- the run ----
+
+HWND StartAndOpen(const char* path) {
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    host::HostOptions options;
+    options.showWindow = false;     // the host's own window; the editor's window is visible
+    std::string error;
+    // The host gets no database path, so it never saves over the file.
+    if (!host::StartHost(options, &error) || !host::DbLoadFile(path, &error)) Fail(error.c_str());
+    host::LoadProtocol("ICQ");
+    host::LoadProtocol("JABBER");   // the MSN contacts are labelled as unloaded
+    gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
+    Load(host::LinkRecord());
+    host::NotifyEventByName("Miranda/System/ModulesLoaded", 0, 0);
+    if (!host::ChooseMainMenuItem("Korvane")) Fail("no main menu item");
+    if (!PumpUntil([] { return gPlugin.mainWindow != nullptr; }, 10000)) Fail("the main window did not open");
+    HWND window = gPlugin.mainWindow;
+    if (!IsWindowVisible(window)) Fail("the main window is not visible");
+    FinishFill(window);     // the fill the window starts when it opens
+    return window;
+}
+
+bool PrintRatio(const char* name, const Series& measured, const Series& floor) {
+    double ratio = measured.Best() / floor.Best();
+    bool met = ratio <= kRatioTarget;
+    printf("%-17s %8.1f ms  floor %8.1f ms  ratio %4.2f (target <= %.1f: %s)  medians %.1f / %.1f ms\n", name,
+           measured.Best(), floor.Best(), ratio, kRatioTarget, met ? "met" : "MISSED", measured.Median(),
+           floor.Median());
+    return met;
+}
+
+bool PrintLatency(const char* name, Phase phase) {
+    bool met = gWorstLatency[phase] <= kLatencyTargetMs;
+    printf("worst latency during %-17s %7.1f ms over %ld probes (target <= %.0f ms: %s)\n", name, gWorstLatency[phase],
+           gProbes[phase], kLatencyTargetMs, met ? "met" : "MISSED");
+    return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* path = nullptr;
+    int runs = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (!strcmp(argv[i], "--runs") && i + 1 < argc) {
+            runs = std::max(1, atoi(argv[++i]));
+        } else if (!path && argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            path = nullptr;
+            break;
+        }
+    }
+    if (!path) {
+        fprintf(stderr, "usage: korvane-bench FILE [--runs N]\n");
+        return 2;
+    }
+    HWND window = StartAndOpen(path);
+    HWND tree = GetDlgItem(window, IDC_TREE);
+    HWND list = GetDlgItem(window, IDC_SETTINGS);
+    Floor floor = MakeFloor(window);
+    gProbeTarget = window;
+    HANDLE probe = CreateThread(nullptr, 0, ProbeThread, nullptr, 0, nullptr);
+
+    Series fill, fillFloor, refresh, refreshFloor, rows, rowsFloor;
+    int items[4] = {};
+    for (int run = 0; run < runs; ++run) {
+        EmptyMainTree(tree);
+        fill.times.push_back(TimeRefreshTree(window, tree, kPhaseTree));
+        items[0] = TreeCount(tree);
+        refresh.times.push_back(TimeRefreshTree(window, tree, kPhaseRefresh));
+        items[1] = TreeCount(tree);
+        EmptyFloorTree(&floor);
+        fillFloor.times.push_back(TimeTreeFloor(&floor, false));
+        items[2] = TreeCount(floor.tree);
+        refreshFloor.times.push_back(TimeTreeFloor(&floor, true));
+        items[3] = TreeCount(floor.tree);
+    }
+    int rowCount = 0, floorRowCount = 0;
+    for (int run = 0; run < runs; ++run) {
+        rows.times.push_back(TimeFillSettingsList(window, list));
+        rowCount = ListCount(list);
+        rowsFloor.times.push_back(TimeListFloor(&floor));
+        floorRowCount = ListCount(floor.list);
+    }
+    gProbeStop = true;
+    WaitForSingleObject(probe, INFINITE);
+    CloseHandle(probe);
+
+    printf("korvane-bench: %u contacts, %d tree items, %d rows of %s; best of %d runs\n",
+           static_cast<unsigned>(host::DbContactCount()), items[0], rowCount, kBigModule, runs);
+    if (items[1] != items[0] || items[2] != items[0] || items[3] != items[0] || floorRowCount != rowCount)
+        printf("WARNING: item counts differ: %d %d %d %d, rows %d %d\n", items[0], items[1], items[2], items[3],
+               rowCount, floorRowCount);
+    bool met = PrintRatio("FillTree", fill, fillFloor);
+    met = PrintRatio("RefreshTree", refresh, refreshFloor) && met;
+    met = PrintRatio("FillSettingsList", rows, rowsFloor) && met;
+    met = PrintLatency("FillTree", kPhaseTree) && met;
+    met = PrintLatency("RefreshTree", kPhaseRefresh) && met;
+    met = PrintLatency("FillSettingsList", kPhaseList) && met;
+    fflush(stdout);
+
+    DestroyWindow(floor.window);
+    EmptyFloorTree(&floor);
+    Unload();
+    host::StopHost();
+    return met ? 0 : 1;
+}

@@ -1,1 +1,176 @@
-int main() { return 0; }
+// korvane-make-big-db FILE: writes the large database the benchmark browses.
+// Always the same file: 2,000 contacts, 150 module names, 20 modules per
+// contact with 8 settings each, and one module ("BigModule" of the NULL
+// contact) of 2,000 settings.
+//
+// Module names: "BigModule", "Korvane", "KnownModules", "Protocol", "CList",
+// the protocols "ICQ", "JABBER" and "MSN", and 142 modules "Plugin000" to
+// "Plugin141" (the first 50 are named by a "KnownModules" list, so the tree
+// shows known and unknown modules). Every contact holds "Protocol", its
+// protocol's module, "CList" and 17 of the "Plugin" modules.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/database.h"
+
+namespace {
+
+const int kContacts = 2000;
+const int kPoolModules = 142;
+const int kPoolPerContact = 17;
+const int kSettingsPerModule = 8;
+const int kBigModuleSettings = 2000;
+const int kGlobalPoolModules = 30;
+const int kKnownPoolModules = 50;
+const char* const kProtocols[] = {"ICQ", "JABBER", "MSN"};
+
+// A small deterministic generator, so the file is the same on every machine.
+uint32_t gSeed = 12345;
+uint32_t Next() {
+    gSeed = gSeed * 1103515245u + 12345u;
+    return (gSeed >> 8) & 0xFFFFFF;
+}
+
+void Put(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
+    SettingWrite write;
+    write.module = module;
+    write.setting = setting;
+    write.value = value;
+    if (host::DbWriteSetting(contact, write) != 0) {
+        fprintf(stderr, "korvane-make-big-db: cannot write %s/%s\n", module, setting);
+    }
+}
+
+void PutNumber(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number) {
+    SettingValue value{};
+    value.type = type;
+    if (type == kTypeByte) value.byteValue = static_cast<uint8_t>(number);
+    if (type == kTypeWord) value.wordValue = static_cast<uint16_t>(number);
+    if (type == kTypeDword) value.dwordValue = number;
+    Put(contact, module, setting, value);
+}
+
+void PutText(HostContact contact, const char* module, const char* setting, const std::string& text) {
+    SettingValue value{};
+    value.type = kTypeString;
+    value.text = const_cast<char*>(text.c_str());
+    Put(contact, module, setting, value);
+}
+
+void PutBlob(HostContact contact, const char* module, const char* setting, const std::string& bytes) {
+    SettingValue value{};
+    value.type = kTypeBlob;
+    value.blob.length = static_cast<uint16_t>(bytes.size());
+    value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
+    Put(contact, module, setting, value);
+}
+
+std::string RandomText(size_t length) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string text;
+    for (size_t i = 0; i < length; ++i) text += kLetters[Next() % (sizeof kLetters - 1)];
+    return text;
+}
+
+std::string RandomBytes(size_t length) {
+    std::string bytes;
+    for (size_t i = 0; i < length; ++i) bytes += static_cast<char>(Next() & 0xFF);
+    return bytes;
+}
+
+// A setting of the type chosen by its number, with a value of varied size.
+void PutAny(HostContact contact, const char* module, const char* setting, int number) {
+    switch (number % 6) {
+        case 0: PutNumber(contact, module, setting, kTypeByte, Next()); break;
+        case 1: PutNumber(contact, module, setting, kTypeWord, Next()); break;
+        case 2: PutNumber(contact, module, setting, kTypeDword, Next() * 977u); break;
+        case 3: PutText(contact, module, setting, RandomText(4 + Next() % 60)); break;
+        case 4: PutBlob(contact, module, setting, RandomBytes(Next() % 24)); break;
+        default: PutText(contact, module, setting, RandomText(Next() % 12)); break;
+    }
+}
+
+std::string PoolModule(int index) {
+    char name[16];
+    snprintf(name, sizeof name, "Plugin%03d", index);
+    return name;
+}
+
+// Fills a module up to eight settings; the ones already written count.
+void FillModule(HostContact contact, const std::string& module, int already) {
+    for (int k = already; k < kSettingsPerModule; ++k) {
+        char setting[16];
+        snprintf(setting, sizeof setting, "Setting%d", k);
+        PutAny(contact, module.c_str(), setting, k + static_cast<int>(contact));
+    }
+}
+
+// A pronounceable name, so that sorted insertion meets labels in no particular order.
+std::string RandomName(int index) {
+    static const char* const kSyllables[] = {"an", "be", "ca", "do", "el", "fi", "go", "ha", "is", "jo",
+                                             "ka", "lu", "mi", "no", "or", "pa", "qu", "ri", "sa", "tu"};
+    std::string name;
+    int syllables = 2 + static_cast<int>(Next() % 3);
+    for (int i = 0; i < syllables; ++i) name += kSyllables[Next() % 20];
+    name[0] = static_cast<char>(name[0] - 'a' + 'A');
+    return name + " " + std::to_string(index);
+}
+
+void GlobalSettings() {
+    // The editor's own module: placement, so the window opens at a usual size.
+    PutNumber(0, "Korvane", "x", kTypeDword, 20);
+    PutNumber(0, "Korvane", "y", kTypeDword, 20);
+    PutNumber(0, "Korvane", "width", kTypeDword, 760);
+    PutNumber(0, "Korvane", "height", kTypeDword, 460);
+    PutNumber(0, "Korvane", "Splitter", kTypeWord, 260);
+    std::string known;
+    for (int i = 0; i < kKnownPoolModules; ++i) known += (i ? ", " : "") + PoolModule(i);
+    PutText(0, "KnownModules", "BigBench", known);
+    FillModule(0, "CList", 0);
+    for (const char* protocol : kProtocols) FillModule(0, protocol, 0);
+    for (int i = 0; i < kGlobalPoolModules; ++i) FillModule(0, PoolModule(i * 4 % kPoolModules), 0);
+    // The big module: names in no particular order (7919 is prime to 2000).
+    for (int i = 0; i < kBigModuleSettings; ++i) {
+        char setting[16];
+        snprintf(setting, sizeof setting, "Key%04d", i * 7919 % kBigModuleSettings);
+        PutAny(0, "BigModule", setting, i);
+    }
+}
+
+void Contacts() {
+    for (int i = 0; i < kContacts; ++i) {
+        HostContact contact = host::DbAddContact();
+        const char* protocol = kProtocols[i % 3];
+        PutText(contact, "Protocol", "p", protocol);
+        FillModule(contact, "Protocol", 1);
+        PutText(contact, protocol, "Nick", RandomName(i));
+        FillModule(contact, protocol, 1);
+        if (i % 4 == 0) {
+            PutText(contact, "CList", "MyHandle", RandomName(i));
+            FillModule(contact, "CList", 1);
+        } else {
+            FillModule(contact, "CList", 0);
+        }
+        // 17 different pool modules: 8 * k never repeats modulo 142 for k < 17.
+        for (int k = 0; k < kPoolPerContact; ++k) FillModule(contact, PoolModule((i * 13 + k * 8) % kPoolModules), 0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: korvane-make-big-db FILE\n");
+        return 2;
+    }
+    host::DbClear();
+    GlobalSettings();
+    Contacts();
+    std::string error;
+    if (!host::DbSaveFile(argv[1], &error)) {
+        fprintf(stderr, "korvane-make-big-db: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -28,6 +28,7 @@ void RegisterAllServices() {
     RegisterWindowLanguageServices();
     RegisterMenuServices();
     RegisterResizeService();
+    RegisterOptionsServices();
     RegisterIconLibraryServices();
     CreateHostEvents();
 }
@@ -46,6 +47,7 @@ bool StartHost(const HostOptions& options, std::string* error) {
     }
     RegisterAllServices();
     CreateHostWindow(options.showWindow);
+    RegisterPopupService();     // its windows belong to the host window
     ResetPluginThreads();
     for (const std::string& path : options.plugins) {
         std::string why;

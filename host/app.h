@@ -55,6 +55,17 @@ bool MainMenuItemHasIcon(int index);
 // Chooses the item as a click on it would: a command message to the host window.
 bool ChooseMainMenuItem(const std::string& text);
 
+// The options dialog: "Opt/AddPage", and the "ColourPicker" control class.
+const int kOptionsApply = 101;      // the Apply button; OK and Cancel are IDOK and IDCANCEL
+void RegisterOptionsServices();
+void RegisterColourPicker();
+HWND OpenOptionsDialog();           // raises "Opt/Initialise" and shows the pages
+HWND OptionsDialog();               // the open dialog, or none
+HWND OptionsPageWindow(const std::string& title);
+int OptionsPageCount();
+std::string OptionsPageGroup(int index);
+HWND OptionsButton(int command);
+
 // "Utils/ResizeDialog".
 void RegisterResizeService();
 
@@ -79,6 +90,31 @@ LibraryIcon LibraryIconAt(int index);   // in registration order; an empty recor
 bool ReplaceLibraryIcon(const std::string& name, HICON icon);
 // Forgets a name: "Skin2/Icons/GetIcon" answers 0 for it from then on.
 bool RemoveLibraryIcon(const std::string& name);
+
+// "PopUp/AddPopUpEx", the pop-up service another plug-in of a real client
+// offers: one small window per pop-up with the record's title, message and
+// colours, closed by a click or after its timeout (0: five seconds; negative:
+// never). Switch it off with SetServiceEnabled(kPopupService, false).
+const char kPopupService[] = "PopUp/AddPopUpEx";
+void RegisterPopupService();
+// What a pop-up record asked for.
+struct PopupShown {
+    HostContact contact = 0;
+    void* icon = nullptr;
+    std::string title;
+    std::string message;
+    uint32_t background = 0;
+    uint32_t textColour = 0;
+    int32_t timeout = 0;
+};
+// Every pop-up asked for since the service was registered, oldest first,
+// whichever thread asked and whether or not its window is still open.
+std::vector<PopupShown> PopupsShown();
+void ClearPopupsShown();
+// The pop-up windows open now, oldest first; each window's text is its title.
+std::vector<HWND> PopupWindows();
+// The record an open pop-up window shows; false for any other window.
+bool ReadPopupWindow(HWND window, PopupShown* shown);
 
 // Pumps this thread's messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& condition, unsigned milliseconds);

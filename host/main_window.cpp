@@ -14,6 +14,7 @@ const char kClassName[] = "KorvaneHostWindow";
 const UINT kFirstItemCommand = 50000;
 const UINT kSaveCommand = 100;
 const UINT kExitCommand = 101;
+const UINT kOptionsCommand = 102;
 
 struct MenuEntry {
     std::string text;
@@ -53,6 +54,10 @@ void RunCommand(UINT command) {
     if (command == kSaveCommand) {
         std::string error;
         SaveDatabase(&error);
+        return;
+    }
+    if (command == kOptionsCommand) {
+        OpenOptionsDialog();
         return;
     }
     if (command == kExitCommand) {
@@ -96,6 +101,7 @@ bool CreateHostWindow(bool show) {
     HMENU bar = CreateMenu();
     gMainPopup = CreatePopupMenu();
     HMENU file = CreatePopupMenu();
+    AppendMenuA(file, MF_STRING, kOptionsCommand, "&Options...");
     AppendMenuA(file, MF_STRING, kSaveCommand, "&Save database");
     AppendMenuA(file, MF_STRING, kExitCommand, "E&xit");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");

@@ -4,6 +4,7 @@
 // No <windows.h> here: window and icon handles travel as opaque pointers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 typedef void* HostHandle;            // event, hook or service handle
@@ -98,4 +99,26 @@ struct ResizeDialogRequest {
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(sizeof(ResizeControl) == 40, "resize control record");
 static_assert(sizeof(ResizeDialogRequest) == 24, "resize request record");
+#endif
+
+// The page record of "Opt/AddPage" (wParam: the value "Opt/Initialise" was
+// raised with).
+struct OptionsPage {
+    int size;                 // 60
+    int position;
+    const char* title;
+    void* dialogProc;         // DLGPROC of the page
+    const char* dialogTemplate;   // resource name or number
+    void* instance;
+    void* icon;
+    const char* group;
+    int groupPosition;
+    void* groupIcon;
+    uint32_t flags;
+    int reserved[4];
+};
+
+#if UINTPTR_MAX == 0xFFFFFFFFu
+static_assert(sizeof(OptionsPage) == 60, "options page record");
+static_assert(offsetof(OptionsPage, flags) == 40, "page flags at offset 40");
 #endif

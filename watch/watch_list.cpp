@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/value_text.h"
 #include "plugin/host.h"
 
 namespace {
@@ -102,4 +103,59 @@ int FindWatch(HostContact contact, const char* module, const char* setting) {
         }
     }
     return kNoWatch;
+}
+
+int FindWatchOfChange(HostContact contact, const char* module, const char* setting) {
+    if (!module || !setting) return kNoWatch;
+    std::lock_guard<std::recursive_mutex> guard(WatchListLock());
+    for (int i = 0; i < gWatches.count; ++i) {
+        const WatchEntry& entry = gWatches.entries[i];
+        if (!entry.module || entry.contact != contact || strcmp(entry.module, module) != 0) continue;
+        if (!entry.setting || strcmp(entry.setting, setting) == 0) return i;
+    }
+    return kNoWatch;
+}
+
+bool RereadWatchValue(WatchEntry* entry) {
+    if (!entry || !entry->module || !entry->setting) return false;
+    FreeValue(&entry->value);
+    memset(&entry->value, 0, sizeof entry->value);
+    entry->value.type = kTypeDeleted;
+    SettingQuery query = {entry->module, entry->setting, &entry->value};
+    return CallHostService("DB/Contact/GetSetting", entry->contact, reinterpret_cast<HostLParam>(&query)) == 0;
+}
+
+size_t WatchDataSize(const SettingValue& value) {
+    switch (value.type) {
+        case kTypeByte:
+        case kTypeWord:
+        case kTypeDword: return kWatchNumberTextSize;
+        case kTypeBlob: return 3u * (static_cast<size_t>(value.blob.length) + 1);
+        case kTypeString: return (value.text ? strlen(value.text) : 0) + 1;
+        default: return 0;
+    }
+}
+
+bool FormatWatchData(const SettingValue& value, char* buffer, size_t size) {
+    if (!buffer || size == 0) return false;
+    switch (value.type) {
+        case kTypeByte:
+            FormatText(buffer, size, "0x%02X (%u)", value.byteValue, static_cast<unsigned>(value.byteValue));
+            return true;
+        case kTypeWord:
+            FormatText(buffer, size, "0x%04X (%u)", value.wordValue, static_cast<unsigned>(value.wordValue));
+            return true;
+        case kTypeDword:
+            FormatText(buffer, size, "0x%08X (%ld)", value.dwordValue,
+                       static_cast<long>(static_cast<int32_t>(value.dwordValue)));
+            return true;
+        case kTypeBlob:
+            return FormatValueData(value, buffer, size);     // "%02X " per byte, as in the settings list
+        case kTypeString:
+            FormatText(buffer, size, "%s", value.text ? value.text : "");
+            return true;
+        default:
+            buffer[0] = 0;
+            return false;
+    }
 }

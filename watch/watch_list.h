@@ -5,6 +5,7 @@
 // access holds WatchListLock().
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -36,3 +37,16 @@ int AddWatch(HostContact contact, const char* module, const char* setting);  // 
 void RemoveWatch(int index);
 void RemoveAllWatches();
 int FindWatch(HostContact contact, const char* module, const char* setting);  // index or kNoWatch
+// The first used entry that a change of this setting concerns: one watching
+// this setting, or one watching its whole module. Index or kNoWatch.
+int FindWatchOfChange(HostContact contact, const char* module, const char* setting);
+
+// The caller holds WatchListLock(). Releases the entry's stored value and
+// reads the current one into it; false when the setting cannot be read.
+bool RereadWatchValue(WatchEntry* entry);
+
+// The watch window's "Data" text of a value. Numbers go into kWatchNumberTextSize
+// bytes; a BLOB needs 3 x (length + 1) bytes, a STRING its length plus one.
+const size_t kWatchNumberTextSize = 32;
+size_t WatchDataSize(const SettingValue& value);     // 0 for a type that shows nothing
+bool FormatWatchData(const SettingValue& value, char* buffer, size_t size);

@@ -1,6 +1,7 @@
 // The list of watched settings and modules.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_fixture.h"
 #include "watch/watch_list.h"
@@ -222,6 +223,134 @@ TEST_F(WatchListTest, RemoveAllLeavesNothingAndReleasesEveryValue) {
     ASSERT_EQ(1, AddWatch(0, "M", "word")) << "the list starts over";
     EXPECT_EQ(1, Watches().count);
     EXPECT_EQ(kWatchGrowth, Watches().capacity);
+}
+
+TEST_F(WatchListTest, ChangeConcernsSettingWatchesAndWholeModuleWatches) {
+    HostContact contact = hostcall::AddContact();
+    ASSERT_EQ(0, hostcall::WriteByte(contact, "Mod", "Set", 1));
+    ASSERT_EQ(0, hostcall::WriteByte(0, "Mod", "Set", 1));
+    ASSERT_EQ(1, AddWatch(0, "Gone", nullptr));       // 0, freed below
+    ASSERT_EQ(1, AddWatch(contact, "Mod", "Set"));    // 1
+    ASSERT_EQ(1, AddWatch(contact, "Whole", nullptr)); // 2
+    ASSERT_EQ(1, AddWatch(0, "Mod", "Set"));          // 3
+    ASSERT_EQ(1, AddWatch(contact, "Mod", nullptr));  // 4
+    RemoveWatch(0);
+
+    struct Case {
+        const char* label;
+        HostContact contact;
+        const char* module;
+        const char* setting;
+        int expected;
+    } cases[] = {
+        {"the watched setting: the first entry that matches", contact, "Mod", "Set", 1},
+        {"another setting of a watched module", contact, "Mod", "Other", 4},
+        {"any setting of a whole-module watch", contact, "Whole", "x", 2},
+        {"the NULL contact's own entry", 0, "Mod", "Set", 3},
+        {"the NULL contact has no module watch", 0, "Mod", "Other", kNoWatch},
+        {"a freed slot matches nothing", 0, "Gone", "x", kNoWatch},
+        {"setting case", 0, "Mod", "set", kNoWatch},
+        {"module case", contact, "whole", "x", kNoWatch},
+        {"another contact", contact + 1, "Whole", "x", kNoWatch},
+        {"no setting name", contact, "Mod", nullptr, kNoWatch},
+        {"no module name", contact, nullptr, "Set", kNoWatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.expected, FindWatchOfChange(c.contact, c.module, c.setting));
+    }
+}
+
+TEST_F(WatchListTest, RereadReplacesTheStoredValueAndReleasesTheOldOne) {
+    ASSERT_EQ(0, hostcall::WriteString(0, "M", "s", "old"));
+    ASSERT_EQ(1, AddWatch(0, "M", "s"));
+    ASSERT_EQ(1, AddWatch(0, "M", nullptr));
+    ASSERT_EQ(0, hostcall::WriteDword(0, "M", "s", 7));
+    WatchEntry& entry = Watches().entries[0];
+    const long frees = Frees();
+    ASSERT_TRUE(RereadWatchValue(&entry));
+    EXPECT_EQ(frees + 1, Frees());
+    ASSERT_EQ(kTypeDword, entry.value.type);
+    EXPECT_EQ(7u, entry.value.dwordValue);
+
+    ASSERT_EQ(0, hostcall::Delete(0, "M", "s"));
+    EXPECT_FALSE(RereadWatchValue(&entry));
+    EXPECT_EQ(kTypeDeleted, entry.value.type);
+    EXPECT_STREQ("s", entry.setting) << "the entry stays";
+    EXPECT_FALSE(RereadWatchValue(&Watches().entries[1])) << "a whole-module entry holds no value";
+    EXPECT_FALSE(RereadWatchValue(nullptr));
+}
+
+TEST(WatchDataTest, TextsOfTheWatchWindow) {
+    uint8_t blobBytes[] = {0x01, 0xFF};
+    char text[] = "abc";
+    char empty[] = "";
+    struct Case {
+        const char* label;
+        SettingValue value;
+        const char* data;           // none: the type shows nothing
+        size_t size;
+    };
+    auto value = [](uint8_t type) {
+        SettingValue v{};
+        v.type = type;
+        return v;
+    };
+    std::vector<Case> cases;
+    SettingValue v = value(kTypeByte);
+    v.byteValue = 200;
+    cases.push_back({"byte", v, "0xC8 (200)", kWatchNumberTextSize});
+    v = value(kTypeWord);
+    v.wordValue = 65535;
+    cases.push_back({"word, unsigned", v, "0xFFFF (65535)", kWatchNumberTextSize});
+    v = value(kTypeDword);
+    v.dwordValue = 0xFFFFFFFFu;
+    cases.push_back({"dword, signed", v, "0xFFFFFFFF (-1)", kWatchNumberTextSize});
+    v = value(kTypeDword);
+    v.dwordValue = 255;
+    cases.push_back({"dword", v, "0x000000FF (255)", kWatchNumberTextSize});
+    v = value(kTypeBlob);
+    v.blob.length = 2;
+    v.blobBytes = blobBytes;
+    cases.push_back({"blob, trailing space", v, "01 FF ", 9});
+    v = value(kTypeBlob);
+    cases.push_back({"empty blob", v, "", 3});
+    v = value(kTypeString);
+    v.text = text;
+    cases.push_back({"string without quotes", v, "abc", 4});
+    v = value(kTypeString);
+    v.text = empty;
+    cases.push_back({"empty string", v, "", 1});
+    cases.push_back({"deleted", value(kTypeDeleted), nullptr, 0});
+    cases.push_back({"unknown type", value(3), nullptr, 0});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.size, WatchDataSize(c.value));
+        char buffer[64];
+        memset(buffer, 'x', sizeof buffer);
+        bool shown = FormatWatchData(c.value, buffer, c.size ? c.size : sizeof buffer);
+        EXPECT_EQ(c.data != nullptr, shown);
+        if (c.data) {
+            EXPECT_STREQ(c.data, buffer);
+        }
+    }
+}
+
+TEST(WatchDataTest, TextIsCutToItsBuffer) {
+    SettingValue v{};
+    v.type = kTypeDword;
+    v.dwordValue = 0x80000000u;
+    char small[8];
+    ASSERT_TRUE(FormatWatchData(v, small, sizeof small));
+    EXPECT_STREQ("0x80000", small);
+    uint8_t bytes[3] = {0xAB, 0xCD, 0xEF};
+    v.type = kTypeBlob;
+    v.blob.length = 3;
+    v.blobBytes = bytes;
+    char two[7];
+    ASSERT_TRUE(FormatWatchData(v, two, sizeof two));
+    EXPECT_STREQ("AB CD ", two);
 }
 
 }  // namespace

@@ -47,6 +47,10 @@ std::vector<std::string> ModalAnswerer::texts() const {
 }
 
 bool ModalAnswerer::Answer(HWND box) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(box, &process);
+    // Boxes of other programs on the desktop are theirs to answer.
+    if (process != GetCurrentProcessId()) return false;
     if (!IsMessageBox(box) || std::find(answered_.begin(), answered_.end(), box) != answered_.end()) return false;
     answered_.push_back(box);
     UINT style = 0;

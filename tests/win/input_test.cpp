@@ -41,8 +41,7 @@ namespace {
 // goes down and up at that point.
 void ClickTree(HWND tree, HTREEITEM item, bool onButton) {
     RECT area = {};
-    *reinterpret_cast<HTREEITEM*>(&area) = item;
-    SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&area));   // the label's rectangle
+    TreeView_GetItemRect(tree, item, &area, TRUE);   // the label's rectangle
     POINT point = {onButton ? area.left - 24 : (area.left + area.right) / 2, (area.top + area.bottom) / 2};
     POINT screen = point;
     ClientToScreen(tree, &screen);

@@ -3,13 +3,22 @@
 #include "ui/main/main_window.h"
 
 #include "db/read_value.h"
+#include "ops/delete_module_dialog.h"
 #include "plugin/worker.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "search/find_dialog.h"
+#include "search/replace_dialog.h"
+#include "transfer/export.h"
+#include "transfer/import_dialog.h"
+#include "transfer/import_file.h"
+#include "ui/edit/settings_commands.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "watch/setting_changed.h"
 #include "watch/watch_list.h"
+#include "watch/watch_window.h"
 
 namespace {
 
@@ -102,6 +111,8 @@ BOOL Initialise(HWND window) {
         SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SplitterProc)));
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(GetDlgItem(window, IDC_TREE)));
     SetupSettingsColumns(GetDlgItem(window, IDC_SETTINGS));
+    gSettingsListPreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SettingsListKeyProc)));
     TranslateDialogTexts(window);
     TranslateMainMenu(window);
     RestorePlacement(window);
@@ -179,6 +190,7 @@ void OnJump(HWND window, const SearchResult* jump) {
 
 void OnNotify(HWND window, NMHDR* notification) {
     if (notification->idFrom == IDC_TREE) TreeNotify(window, notification);
+    if (notification->idFrom == IDC_SETTINGS) OnSettingsListNotify(window, notification);
 }
 
 void OnCommand(HWND window, int command) {
@@ -194,8 +206,29 @@ void OnCommand(HWND window, int command) {
         case ID_MAIN_REFRESH_SETTINGS:
             RefreshSettings(window);
             break;
+        case ID_MAIN_DELETE_MODULE:
+            OpenDeleteModuleDialog(window);
+            break;
+        case ID_MAIN_WATCHES_VIEW_ALL:
+            OpenWatchWindow();
+            break;
         case ID_MAIN_WATCHES_DELETE_ALL:
             RemoveAllWatches();
+            break;
+        case ID_MAIN_FIND_REPLACE:
+            OpenReplaceDialog(window);
+            break;
+        case ID_MAIN_FIND:
+            OpenFindDialog(window);
+            break;
+        case ID_MAIN_EXPORT_DATABASE:
+            ExportSettings(kWholeDatabase, nullptr);
+            break;
+        case ID_MAIN_IMPORT_FROM_FILE:
+            ImportFromFile(0);
+            break;
+        case ID_MAIN_IMPORT_FROM_TEXT:
+            OpenImportTextDialog(0);
             break;
     }
 }
@@ -205,6 +238,9 @@ void OnDestroy(HWND window) {
     AbandonTreeFills();
     FreeTreeItemData(GetDlgItem(window, IDC_TREE), 0);
     ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
+    if (gSettingsListPreviousProc)
+        SetWindowLongPtrA(GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC,
+                          reinterpret_cast<LONG_PTR>(gSettingsListPreviousProc));
     HWND splitter = GetDlgItem(window, IDC_SPLITTER);
     if (gSplitterPreviousProc)
         SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSplitterPreviousProc));
@@ -275,6 +311,11 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_RELAYOUT:
             RequestLayout(window);
             return FALSE;
+        case WM_FOLLOWCHANGE:
+            SetWindowLongPtrA(window, DWLP_MSGRESULT,
+                              FollowShownModule(static_cast<HostContact>(wParam),
+                                                *reinterpret_cast<const SettingWrite*>(lParam)));
+            return TRUE;
         case WM_DESTROY:
             OnDestroy(window);
             return FALSE;

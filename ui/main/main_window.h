@@ -14,6 +14,9 @@ const UINT WM_JUMPTOSETTING = WM_USER + 1;
 const UINT WM_SPLITTERMOVED = WM_USER + 101;
 // Posted to lay the controls out again; writes no placement.
 const UINT WM_RELAYOUT = WM_USER + 102;
+// Sent by the setting-changed handler from another thread: wParam the contact,
+// lParam the change (a SettingWrite); the result tells whether a shown setting was deleted.
+const UINT WM_FOLLOWCHANGE = WM_USER + 104;
 
 const size_t kJumpNameSize = 128;
 

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -155,10 +156,15 @@ void FillSettingsList(HWND list, HostContact contact, const char* module) {
         SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
         // Rows go in with drawing suspended: a visible list redraws on every insert.
         SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-        for (NameNode* node = names.head; node; node = node->next) {
-            ReadValue read(contact, module, node->text);
+        // The sorted list finds a new row's place from its first row on: rows
+        // given last-first each land at the top at once.
+        std::vector<const char*> order;
+        for (NameNode* node = names.head; node; node = node->next) order.push_back(node->text);
+        std::stable_sort(order.begin(), order.end(), [](const char* a, const char* b) { return _stricmp(a, b) > 0; });
+        for (const char* name : order) {
+            ReadValue read(contact, module, name);
             if (!read.ok()) continue;
-            ShowSettingRow(list, contact, module, node->text, InsertRow(list, node->text));
+            ShowSettingRow(list, contact, module, name, InsertRow(list, name));
         }
         SendMessageA(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);

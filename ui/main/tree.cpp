@@ -12,6 +12,7 @@
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
+#include "ops/rename_module.h"
 #include "plugin/host.h"
 #include "plugin/worker.h"
 #include "res/resource.h"
@@ -36,7 +37,9 @@ const int kParentContacts = -3;
 
 // Enough items to keep the message cost small, few enough that the window
 // stays responsive while it inserts them.
-const size_t kBatchItems = 200;
+const size_t kBatchItems = 500;
+// Top-level children deleted per message when an old tree is taken down.
+const int kDeleteChunk = 50;
 
 struct PendingItem {
     int parent;
@@ -52,6 +55,8 @@ struct PendingItem {
 
 struct TreeBatch {
     long fill;
+    bool takeDown = false;              // delete a part of the old tree; `more` tells whether any is left
+    mutable bool more = false;
     bool clear = false;                 // delete every item and every row first
     HIMAGELIST images = nullptr;        // given to the tree when set
     bool expandSettings = false;        // after the items
@@ -73,6 +78,7 @@ bool Send(HWND tree, TreeBatch* batch) {
     HWND window = GetParent(tree);
     if (!window) return false;
     SendMessageA(window, WM_TREEFILLBATCH, reinterpret_cast<WPARAM>(batch), 0);
+    batch->takeDown = false;
     batch->clear = false;
     batch->images = nullptr;
     batch->expandSettings = false;
@@ -160,6 +166,15 @@ void FillTreeLocked(HWND tree, long fill) {
     for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
     TreeBatch batch;
     batch.fill = fill;
+    // A large old tree goes in parts, so the window keeps answering meanwhile.
+    do {
+        batch.takeDown = true;
+        if (!Send(tree, &batch)) {
+            FreeNameList(&modules);
+            return;
+        }
+    } while (batch.more);
+    batch.more = false;
     batch.clear = true;
     if (!Send(tree, &batch)) {
         FreeNameList(&modules);
@@ -183,9 +198,8 @@ void FillTreeLocked(HWND tree, long fill) {
     FreeNameList(&modules);
 }
 
-// Frees the record of every remaining item, then deletes them all.
+// Deletes every item; the tree's deletion notices release the records.
 void DeleteAllItems(HWND tree) {
-    FreeTreeItemData(tree, 0);
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     gSettingsItem = nullptr;
     gContactsItem = nullptr;
@@ -215,6 +229,23 @@ HTREEITEM InsertPending(HWND tree, const PendingItem& pending, HTREEITEM parent)
     HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
     if (!item) free(data);
     return item;
+}
+
+// Deletes up to a chunk of children under each top-level item; true while
+// any top-level item still has children.
+bool TakeDownPart(HWND tree) {
+    bool more = false;
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    for (HTREEITEM top = TreeView_GetRoot(tree); top; top = TreeView_GetNextSibling(tree, top)) {
+        for (int i = 0; i < kDeleteChunk; ++i) {
+            HTREEITEM child = TreeView_GetChild(tree, top);
+            if (!child) break;
+            TreeView_DeleteItem(tree, child);
+        }
+        more = more || TreeView_GetChild(tree, top) != nullptr;
+    }
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+    return more;
 }
 
 HTREEITEM ParentFor(int parent, const std::vector<HTREEITEM>& inserted) {
@@ -311,7 +342,14 @@ void OnEndLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
     char old[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
     ReadItem(tree, info->item.hItem, old, sizeof old, &data);
-    bool accept = info->item.pszText && info->item.pszText[0] && IsModuleItem(data);
+    const char* text = info->item.pszText;
+    bool accept = text && text[0] && IsModuleItem(data);
+    // The item stays and shows the module under its new name; a rename that
+    // moved nothing keeps the old label.
+    if (accept && strcmp(text, old) != 0) {
+        accept = RenameModule(old, text, data->contact);
+        if (accept) FollowModuleRename(tree, info->item.hItem, old, text);
+    }
     Answer(mainWindow, accept ? TRUE : FALSE);
 }
 
@@ -336,6 +374,10 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
     const TreeBatch* batch = static_cast<const TreeBatch*>(message);
     if (Superseded(batch->fill)) return;
     HWND tree = GetDlgItem(mainWindow, IDC_TREE);
+    if (batch->takeDown) {
+        batch->more = TakeDownPart(tree);
+        return;
+    }
     if (batch->clear) {
         DeleteAllItems(tree);
         SendMessageA(ListOf(mainWindow), LVM_DELETEALLITEMS, 0, 0);
@@ -358,8 +400,8 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
     InvalidateRect(tree, nullptr, TRUE);
 }
 
+// The old items stay until the fill takes them down; their records go with them.
 void RefreshTree(HWND tree) {
-    FreeTreeItemData(tree, 0);
     ClearSettingsList(ListOf(GetParent(tree)));
     HIMAGELIST old = reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0));
     if (old) ImageList_Destroy(old);
@@ -439,6 +481,12 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
             break;
         case TVN_ENDLABELEDITA:
             OnEndLabelEdit(mainWindow, tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
+            break;
+        case TVN_DELETEITEMA:
+        case TVN_DELETEITEMW:
+            // Whoever deletes an item, its record goes with it (records released
+            // earlier were set to none).
+            free(reinterpret_cast<TreeItemData*>(reinterpret_cast<NMTREEVIEWA*>(notification)->itemOld.lParam));
             break;
     }
 }

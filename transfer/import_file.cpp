@@ -1,0 +1,82 @@
+#include "transfer/import_file.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "plugin/host.h"
+#include "plugin/state.h"
+#include "res/resource.h"
+#include "transfer/settings_text.h"
+#include "ui/main/tree.h"
+
+namespace {
+
+// False when the user cancelled. The file need not exist.
+bool AskImportFile(char* path, size_t size) {
+    path[0] = 0;
+    OPENFILENAMEA dialog = {};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = nullptr;
+    dialog.lpstrFilter = "All Files\0*.*\0";
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = static_cast<DWORD>(size);
+    dialog.lpstrTitle = Translate("Import from file");
+    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_SHAREAWARE;
+    return GetOpenFileNameA(&dialog) != FALSE;
+}
+
+// The buffer doubles as it fills, so a large file is read in linear time.
+// The text stays zero-terminated. None when memory runs out or a read fails.
+char* ReadWholeText(FILE* file) {
+    size_t size = kImportBufferStart;
+    size_t length = 0;
+    char* text = static_cast<char*>(malloc(size));
+    if (!text) return nullptr;
+    text[0] = 0;
+    for (;;) {
+        if (length + 5 > size) {
+            char* grown = static_cast<char*>(realloc(text, size * 2));
+            if (!grown) {
+                free(text);
+                return nullptr;
+            }
+            text = grown;
+            size *= 2;
+        }
+        length += fread(text + length, 1, size - length - 1, file);
+        text[length] = 0;
+        if (ferror(file)) {
+            free(text);
+            return nullptr;
+        }
+        if (feof(file)) return text;
+    }
+}
+
+}  // namespace
+
+void ImportSettings(HostContact contact, char* text) {
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ImportSettingsText(contact, text);
+    SetCursor(previous);
+    if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
+}
+
+bool ImportTextFile(HostContact contact, const char* path) {
+    FILE* file = fopen(path, "rt");
+    if (!file) return false;
+    char* text = ReadWholeText(file);
+    fclose(file);
+    if (!text) return false;
+    ImportSettings(contact, text);
+    free(text);
+    return true;
+}
+
+void ImportFromFile(HostContact contact) {
+    char path[kImportPathSize];
+    if (AskImportFile(path, sizeof path)) ImportTextFile(contact, path);
+}

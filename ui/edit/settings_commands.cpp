@@ -1,0 +1,334 @@
+// The settings list's commands: its context menu, clicks and keys. Every
+// command acts on the contact and module the list shows; the list follows the
+// writes through the host's change notifications.
+#include "ui/edit/settings_commands.h"
+
+#include <commctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/read_value.h"
+#include "plugin/host.h"
+#include "plugin/state.h"
+#include "res/resource.h"
+#include "search/find_dialog.h"
+#include "ui/edit/convert.h"
+#include "ui/edit/edit_dialog.h"
+#include "ui/edit/in_place_edit.h"
+#include "ui/main/settings_list.h"
+#include "watch/watch_list.h"
+#include "watch/watch_window.h"
+
+WNDPROC gSettingsListPreviousProc = nullptr;
+
+namespace {
+
+const int kRowNameSize = 256;
+const int kTypeTextSize = 8;
+
+// Item positions of the row menu before it is trimmed.
+const int kItemEdit = 0;
+const int kItemFirstSeparator = 1;
+const int kItemConvert = 3;
+const int kItemEncryption = 4;
+const int kItemWatch = 6;
+
+std::string RowName(HWND list, int row) {
+    char name[kRowNameSize] = "";
+    ListView_GetItemText(list, row, 0, name, sizeof name);
+    return name;
+}
+
+std::string RowType(HWND list, int row) {
+    char type[kTypeTextSize] = "";
+    ListView_GetItemText(list, row, 2, type, sizeof type);
+    return type;
+}
+
+int SelectedCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0)); }
+
+// Editing in place is off when "DontAllowInLineEdit" says so, and before
+// version 5 of the operating system.
+bool InPlaceEditingAllowed() {
+    if (ReadNumberSetting(0, "Korvane", "DontAllowInLineEdit", 0) != 0) return false;
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    GetVersionExA(&version);
+    return version.dwMajorVersion >= 5;
+}
+
+void CommitEditor(SettingsListData* data) {
+    if (data && data->inPlaceEditor) SendMessageA(data->inPlaceEditor, WM_COMMAND, IDOK, 0);
+}
+
+struct Hit {
+    int row;
+    int column;
+    bool onIcon;
+};
+
+Hit HitTest(HWND list, POINT point) {
+    LVHITTESTINFO hit = {};
+    hit.pt = point;
+    SendMessageA(list, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+    bool onRow = hit.iItem >= 0 && (hit.flags & LVHT_ONITEM);
+    return Hit{onRow ? hit.iItem : -1, hit.iSubItem, (hit.flags & LVHT_ONITEMICON) != 0};
+}
+
+UINT TrackMenu(HMENU menu, HWND owner) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
+                                            0, owner, nullptr));
+}
+
+void TranslateMenuHandle(HMENU menu) { CallHostService("LangPack/TranslateMenu", reinterpret_cast<HostWParam>(menu), 0); }
+
+uint8_t NewType(UINT command) {
+    switch (command) {
+        case ID_SETTING_NEW_BYTE: return kTypeByte;
+        case ID_SETTING_NEW_WORD: return kTypeWord;
+        case ID_SETTING_NEW_DWORD: return kTypeDword;
+        case ID_SETTING_NEW_STRING: return kTypeString;
+        default: return 0;
+    }
+}
+
+void ShowNewMenu(HWND mainWindow, const SettingsListData& data) {
+    HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu, POS_CONTEXT_NEW_ITEM);
+    TranslateMenuHandle(popup);
+    UINT command = TrackMenu(popup, mainWindow);
+    DestroyMenu(menu);
+    if (uint8_t type = NewType(command)) OpenNewSettingDialog(data.contact, data.module, type, mainWindow);
+}
+
+// Removes the row menu's items that do not apply to this row, or to several rows.
+void TrimRowMenu(HMENU popup, const std::string& type, int selected) {
+    auto remove = [&](std::initializer_list<int> positions) {
+        for (int position : positions) DeleteMenu(popup, static_cast<UINT>(position), MF_BYPOSITION);
+    };
+    if (selected > 1) {
+        remove({kItemWatch, kItemEncryption, kItemConvert, kItemFirstSeparator, kItemEdit});
+        return;
+    }
+    if (type == Translate("STRING")) {
+        remove({kItemConvert});
+    } else if (type == Translate("BYTE") || type == Translate("WORD") || type == Translate("DWORD")) {
+        UINT own = type == Translate("BYTE") ? ID_SETTING_CONVERT_BYTE
+                   : type == Translate("WORD") ? ID_SETTING_CONVERT_WORD
+                                               : ID_SETTING_CONVERT_DWORD;
+        DeleteMenu(GetSubMenu(popup, kItemConvert), own, MF_BYCOMMAND);
+        remove({kItemEncryption});
+    } else if (type == Translate("BLOB")) {
+        remove({kItemEncryption, kItemConvert, kItemFirstSeparator, kItemEdit});
+    }
+}
+
+int TypeImage(UINT command) {
+    switch (command) {
+        case ID_SETTING_CONVERT_BYTE: return 1;
+        case ID_SETTING_CONVERT_WORD: return 2;
+        case ID_SETTING_CONVERT_DWORD: return 3;
+        default: return 4;
+    }
+}
+
+void Convert(HWND list, const SettingsListData& data, int row, const std::string& name, UINT command) {
+    ConvertSetting(data.contact, data.module, name.c_str(), static_cast<int>(command - ID_SETTING_CONVERT_BYTE));
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = row;
+    item.pszText = const_cast<char*>(name.c_str());
+    item.iImage = TypeImage(command);
+    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
+// Decodes or encodes the stored text through the host, to show it or to store it.
+void Crypt(const SettingsListData& data, const std::string& name, UINT command) {
+    ReadValue read(data.contact, data.module, name.c_str());
+    if (!read.ok() || read.value().type != kTypeString) return;
+    std::vector<char> copy(read.value().text, read.value().text + strlen(read.value().text) + 1);
+    bool decode = command == ID_SETTING_VIEW_DECRYPTED || command == ID_SETTING_DECRYPT;
+    CallHostService(decode ? "DB/Crypt/DecodeString" : "DB/Crypt/EncodeString", copy.size(),
+                    reinterpret_cast<HostLParam>(copy.data()));
+    if (command == ID_SETTING_VIEW_DECRYPTED || command == ID_SETTING_VIEW_ENCRYPTED) {
+        MessageBoxA(nullptr, copy.data(), decode ? "Decoded string.." : "Encoded string..", MB_OK);
+    } else {
+        WriteStringSetting(data.contact, data.module, name.c_str(), copy.data());
+    }
+}
+
+void ToggleWatch(const SettingsListData& data, const std::string& name, int found) {
+    if (found != kNoWatch) {
+        RemoveWatch(found);
+    } else {
+        AddWatch(data.contact, data.module, name.c_str());
+    }
+    if (gPlugin.watchWindow) FillWatchWindow(GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST));
+}
+
+// Every selected name is taken before the first delete: each delete removes
+// its row from the list at once.
+void DeleteSelected(HWND list, const SettingsListData& data, int row) {
+    int selected = SelectedCount(list);
+    if (selected == 0) return;
+    if (selected == 1) {
+        DeleteSetting(data.contact, data.module, RowName(list, row).c_str());
+        return;
+    }
+    std::vector<std::string> names;
+    int count = ListView_GetItemCount(list);
+    for (int i = 0; i < count; ++i)
+        if (ListView_GetItemState(list, i, LVIS_SELECTED) & LVIS_SELECTED) names.push_back(RowName(list, i));
+    // The record may go while the rows change; the contact and module are kept.
+    HostContact contact = data.contact;
+    std::string module = data.module;
+    for (const std::string& name : names) DeleteSetting(contact, module.c_str(), name.c_str());
+}
+
+void RunRowCommand(HWND mainWindow, HWND list, const SettingsListData& data, int row, const std::string& name,
+                   UINT command, int watch) {
+    switch (command) {
+        case ID_SETTING_EDIT:
+            OpenEditSettingDialog(data.contact, data.module, name.c_str());
+            break;
+        case ID_SETTING_CONVERT_BYTE:
+        case ID_SETTING_CONVERT_WORD:
+        case ID_SETTING_CONVERT_DWORD:
+        case ID_SETTING_CONVERT_STRING:
+            Convert(list, data, row, name, command);
+            break;
+        case ID_SETTING_VIEW_DECRYPTED:
+        case ID_SETTING_VIEW_ENCRYPTED:
+        case ID_SETTING_DECRYPT:
+        case ID_SETTING_ENCRYPT:
+            Crypt(data, name, command);
+            break;
+        case ID_SETTING_WATCH:
+            ToggleWatch(data, name, watch);
+            break;
+        case ID_SETTING_DELETE:
+            DeleteSelected(list, data, row);
+            break;
+        default:
+            if (uint8_t type = NewType(command)) OpenNewSettingDialog(data.contact, data.module, type, mainWindow);
+            break;
+    }
+}
+
+void OnDoubleClick(HWND list, SettingsListData* data, POINT point) {
+    Hit hit = HitTest(list, point);
+    if (hit.row < 0) return;
+    if ((hit.column == 0 || hit.column == 1) && !hit.onIcon && InPlaceEditingAllowed()) {
+        BeginInPlaceEdit(list, hit.row, hit.column);
+        return;
+    }
+    CommitEditor(data);
+    data = GetSettingsListData(list);
+    if (!data) return;
+    OpenEditSettingDialog(data->contact, data->module, RowName(list, hit.row).c_str());
+}
+
+void OnClick(HWND list, SettingsListData* data, POINT point) {
+    if (!InPlaceEditingAllowed()) return;
+    Hit hit = HitTest(list, point);
+    bool nameOrData = hit.column == 0 || hit.column == 1;
+    if (hit.row >= 0 && nameOrData && !hit.onIcon && hit.row == data->lastClickedRow) {
+        BeginInPlaceEdit(list, hit.row, hit.column);
+        return;
+    }
+    CommitEditor(data);
+    data = GetSettingsListData(list);
+    if (data) data->lastClickedRow = hit.row >= 0 ? hit.row : kNoRow;
+}
+
+// Fetches the list's record for a key, or says that there is none.
+SettingsListData* RecordForKey(HWND list) {
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data) MessageBoxA(nullptr, "ERROR...", "Korvane", MB_OK);
+    return data;
+}
+
+int SelectionMark(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0)); }
+
+// True when the key was consumed.
+bool OnKeyDown(HWND list, WPARAM key) {
+    switch (key) {
+        case VK_DELETE: {
+            SettingsListData* data = RecordForKey(list);
+            if (!data || SelectedCount(list) == 0) return false;
+            DeleteSelected(list, *data, SelectionMark(list));
+            return true;
+        }
+        case VK_F2: {
+            if (SelectedCount(list) != 1) return false;
+            SettingsListData* data = GetSettingsListData(list);
+            if (!data) return false;
+            OpenEditSettingDialog(data->contact, data->module, RowName(list, SelectionMark(list)).c_str());
+            return true;
+        }
+        case VK_F5: {
+            SettingsListData* data = RecordForKey(list);
+            if (!data) return false;
+            std::string module = data->module;      // the reload replaces the record
+            FillSettingsList(list, data->contact, module.c_str());
+            return true;
+        }
+        case VK_F3:
+            OpenFindDialog(list);       // a new Find dialog each time; the key goes on to the list
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+void ShowSettingContextMenu(HWND mainWindow, NMHDR* notification) {
+    HWND list = notification->hwndFrom;
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data) return;
+    Hit hit = HitTest(list, reinterpret_cast<NMITEMACTIVATE*>(notification)->ptAction);
+    if (hit.row < 0) {
+        ShowNewMenu(mainWindow, *data);
+        return;
+    }
+    HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu, POS_CONTEXT_ITEM);
+    TranslateMenuHandle(popup);
+    std::string name = RowName(list, hit.row);
+    TrimRowMenu(popup, RowType(list, hit.row), SelectedCount(list));
+    int watch = FindWatch(data->contact, data->module, name.c_str());
+    if (watch != kNoWatch) CheckMenuItem(popup, ID_SETTING_WATCH, MF_BYCOMMAND | MF_CHECKED);
+    UINT command = TrackMenu(popup, mainWindow);
+    DestroyMenu(menu);
+    // The record is taken again: showing the menu let other changes in.
+    data = GetSettingsListData(list);
+    if (data) RunRowCommand(mainWindow, list, *data, hit.row, name, command, watch);
+}
+
+void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
+    HWND list = notification->hwndFrom;
+    POINT point = reinterpret_cast<NMITEMACTIVATE*>(notification)->ptAction;
+    switch (notification->code) {
+        case NM_RCLICK:
+            ShowSettingContextMenu(mainWindow, notification);
+            break;
+        case NM_DBLCLK:
+            if (SettingsListData* data = GetSettingsListData(list)) OnDoubleClick(list, data, point);
+            break;
+        case NM_CLICK:
+            if (SettingsListData* data = GetSettingsListData(list)) OnClick(list, data, point);
+            break;
+    }
+}
+
+LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
+    return CallWindowProcA(gSettingsListPreviousProc, list, message, wParam, lParam);
+}
