@@ -106,7 +106,7 @@ bool CreateHostWindow(bool show) {
     AppendMenuA(file, MF_STRING, kExitCommand, "E&xit");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(gMainPopup), "&Main menu");
-    gWindow = CreateWindowA(kClassName, "Korvane host", WS_OVERLAPPEDWINDOW, 600, 400, 300, 200,
+    gWindow = CreateWindowA(kClassName, "Korvane host", WS_OVERLAPPEDWINDOW, 600, 520, 300, 200,
                             nullptr, bar, windowClass.hInstance, nullptr);
     if (!gWindow) return false;
     SetMessageSender(SendToWindow);
