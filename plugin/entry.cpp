@@ -5,6 +5,7 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "transfer/import_dialog.h"
 #include "watch/watch_list.h"
 
 PluginState gPlugin = {};
@@ -60,6 +61,8 @@ extern "C" __declspec(dllexport) int Load(const HostLink* link) {
 extern "C" __declspec(dllexport) int Unload() {
     if (gPlugin.watchWindow) DestroyWindow(gPlugin.watchWindow);
     if (gPlugin.mainWindow) DestroyWindow(gPlugin.mainWindow);
+    // The pasted-text dialogs have no owner: none may outlive the DLL.
+    CloseImportTextDialogs();
     FreeKnownModules();
     RemoveAllWatches();
     UnhookHostEvent(gPlugin.settingChangedHook);

@@ -1,6 +1,7 @@
 #include "transfer/import_dialog.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "plugin/host.h"
 #include "plugin/state.h"
@@ -40,6 +41,12 @@ void OnImport(HWND dialog) {
     DestroyWindow(dialog);
 }
 
+BOOL CALLBACK CollectImportDialog(HWND window, LPARAM found) {
+    if (GetWindowLongPtrA(window, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(ImportDialogProc))
+        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+    return TRUE;
+}
+
 }  // namespace
 
 INT_PTR CALLBACK ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -57,4 +64,10 @@ INT_PTR CALLBACK ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 void OpenImportTextDialog(HostContact contact) {
     CreateDialogParamA(gPlugin.instance, MAKEINTRESOURCEA(IDD_IMPORT), nullptr, ImportDialogProc,
                        static_cast<LPARAM>(contact));
+}
+
+void CloseImportTextDialogs() {
+    std::vector<HWND> found;
+    EnumThreadWindows(GetCurrentThreadId(), CollectImportDialog, reinterpret_cast<LPARAM>(&found));
+    for (HWND dialog : found) DestroyWindow(dialog);
 }

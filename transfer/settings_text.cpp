@@ -151,6 +151,14 @@ void WriteContactHeader(HostContact contact, FILE* file) {
     fputs(kLineEnd, file);
 }
 
+// The host's contact walk from the start (0) or after a contact; 0 at its
+// end, and also when the host offers no walk.
+HostContact ContactAfter(HostContact contact) {
+    HostResult next = contact ? CallHostService("DB/Contact/FindNext", contact, 0)
+                              : CallHostService("DB/Contact/FindFirst", 0, 0);
+    return next == kServiceNotFound ? 0 : static_cast<HostContact>(next);
+}
+
 // Every module of the list that the contact holds; false at the first
 // failure, after which nothing more is written.
 bool WriteSections(HostContact contact, const NameList& modules, FILE* file) {
@@ -186,8 +194,7 @@ bool WriteSettingsText(HostContact contact, const char* module, const NameList& 
         fputs(kLineEnd, file);
         complete = WriteSections(0, modules, file);
         fputs(kLineEnd, file);
-        for (HostContact c = CallHostService("DB/Contact/FindFirst", 0, 0); c && complete && !ferror(file);
-             c = CallHostService("DB/Contact/FindNext", c, 0)) {
+        for (HostContact c = ContactAfter(0); c && complete && !ferror(file); c = ContactAfter(c)) {
             WriteContactHeader(c, file);
             complete = WriteSections(c, modules, file);
             fputs(kLineEnd, file);

@@ -35,7 +35,7 @@ protected:
         folder_ = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override {
-        while (HWND dialog = FindDialog(kImportCaption)) DestroyWindow(dialog);
+        CloseImportTextDialogs();
         Unload();
         FreeKnownModules();
         WinHostTest::TearDown();
@@ -55,6 +55,14 @@ protected:
         SendDlgItemMessageA(dialog, IDC_IMPORT_TEXT, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text.c_str()));
     }
     static void Press(HWND dialog, int button) { SendDlgItemMessageA(dialog, button, BM_CLICK, 0, 0); }
+    // Escape typed into a control, handed to the dialog as the host's message
+    // loop hands it; the foreground, which other test programs share, plays no part.
+    static void PressEscapeIn(HWND dialog, HWND control) {
+        for (UINT message : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) {
+            MSG key = {control, message, VK_ESCAPE, static_cast<LPARAM>(message == WM_KEYUP ? 0xC0010001u : 0x00010001u), 0, {0, 0}};
+            if (IsWindow(dialog) && !IsDialogMessageA(dialog, &key)) DispatchMessageA(&key);
+        }
+    }
 
     // Waits for the tree's fill to end and gives the labels under a top item.
     static std::vector<std::string> TreeLabelsUnder(HWND window, const char* top) {
@@ -246,14 +254,7 @@ TEST_F(TransferTest, PasteDialogClosesWithoutImportingEveryOtherWay) {
         {"Import with an empty box", true, [](HWND d) { Press(d, IDOK); }},
         {"Cancel", false, [](HWND d) { Press(d, IDCANCEL); }},
         {"close box", false, [](HWND d) { SendMessageA(d, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"Escape", false,
-         [](HWND d) {
-             SetActiveWindow(d);
-             SetFocus(GetDlgItem(d, IDC_IMPORT_TEXT));
-             PostMessageA(GetDlgItem(d, IDC_IMPORT_TEXT), WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-             PostMessageA(GetDlgItem(d, IDC_IMPORT_TEXT), WM_CHAR, VK_ESCAPE, 0x00010001);
-             PostMessageA(GetDlgItem(d, IDC_IMPORT_TEXT), WM_KEYUP, VK_ESCAPE, 0xC0010001);
-         }},
+        {"Escape", false, [](HWND d) { PressEscapeIn(d, GetDlgItem(d, IDC_IMPORT_TEXT)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -300,6 +301,14 @@ TEST_F(TransferTest, MainMenuImportsGoToGlobalSettingsAndRebuildTheTree) {
     ASSERT_EQ(answerer.dialogs().size(), 1u);
     EXPECT_EQ(hostcall::Get(0, "FromFile", "y").number, 2u);
     EXPECT_TRUE(Holds(TreeLabelsUnder(window, "Settings"), "FromFile"));
+}
+
+TEST_F(TransferTest, OpenPasteDialogsCanAllBeClosedAtOnce) {
+    OpenImportTextDialog(0);
+    OpenImportTextDialog(7);
+    EXPECT_EQ(CountDialogs(kImportCaption), 2);
+    CloseImportTextDialogs();
+    EXPECT_EQ(CountDialogs(kImportCaption), 0);
 }
 
 TEST_F(TransferTest, PasteDialogOutlivesTheMainWindow) {
