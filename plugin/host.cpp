@@ -34,3 +34,7 @@ const char* Translate(const char* text) {
     if (result == 0 || result == kServiceNotFound) return text;
     return reinterpret_cast<const char*>(result);
 }
+
+void TranslateMenuItems(void* menu) {
+    if (menu) CallHostService("LangPack/TranslateMenu", reinterpret_cast<HostWParam>(menu), 0);
+}

@@ -15,3 +15,5 @@ HostHandle CreateHostService(const char* name, HostServiceFn service);
 
 // The text to show for an English text ("LangPack/TranslateString").
 const char* Translate(const char* text);
+// Translates a menu's items in place ("LangPack/TranslateMenu"); none is left alone.
+void TranslateMenuItems(void* menu);

@@ -14,17 +14,13 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/main/main_window.h"
+#include "ui/main/settings_list.h"
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-
 enum { kColumnContact, kColumnModule, kColumnSetting, kColumnType, kColumnData };
 
-const Column kColumns[] = {{"Contact", 80}, {"Module", 80}, {"Setting", 80}, {"Type", 60}, {"Data", 300}};
+const ListColumn kColumns[] = {{"Contact", 80}, {"Module", 80}, {"Setting", 80}, {"Type", 60}, {"Data", 300}};
 
 const size_t kContactNameSize = 256;
 
@@ -97,23 +93,7 @@ void ShowModuleRows(HWND list, const WatchEntry& entry) {
     FreeNameList(&names);
 }
 
-void SetupColumns(HWND list) {
-    SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
-    int index = 0;
-    for (const Column& c : kColumns) {
-        LVCOLUMNA column = {};
-        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = c.width;
-        column.pszText = const_cast<char*>(Translate(c.title));
-        column.iSubItem = index;
-        SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
-    }
-}
-
-void TranslateMenuHandle(HMENU menu) {
-    if (menu) CallHostService("LangPack/TranslateMenu", reinterpret_cast<HostWParam>(menu), 0);
-}
+void SetupColumns(HWND list) { AddListColumns(list, kColumns, sizeof kColumns / sizeof kColumns[0]); }
 
 BOOL Initialise(HWND window) {
     gRefillPosted = false;      // a refill posted to a window closed since is lost with it
@@ -121,8 +101,8 @@ BOOL Initialise(HWND window) {
     SetupColumns(list);
     FillWatchWindow(list);
     HMENU bar = GetMenu(window);
-    TranslateMenuHandle(bar);
-    TranslateMenuHandle(bar ? GetSubMenu(bar, 0) : nullptr);
+    TranslateMenuItems(bar);
+    TranslateMenuItems(bar ? GetSubMenu(bar, 0) : nullptr);
     TranslateDialogRequest request = {sizeof request, 0, window, nullptr};
     CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
     SendMessageA(window, WM_SETICON, ICON_BIG,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #ifdef _WIN32
 #include <windows.h>
 // windows.h first
@@ -14,5 +16,13 @@ int main(int argc, char** argv) {
     InitCommonControlsEx(&controls);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = RUN_ALL_TESTS();
+#ifdef _WIN32
+    // The verdict is in: the process ends here, without the runtime's exit
+    // steps, which under Wine now and then fault after a run that passed.
+    fflush(stdout);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(result));
+#endif
+    return result;
 }

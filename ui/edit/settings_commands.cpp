@@ -85,8 +85,6 @@ UINT TrackMenu(HMENU menu, HWND owner) {
                                             0, owner, nullptr));
 }
 
-void TranslateMenuHandle(HMENU menu) { CallHostService("LangPack/TranslateMenu", reinterpret_cast<HostWParam>(menu), 0); }
-
 uint8_t NewType(UINT command) {
     switch (command) {
         case ID_SETTING_NEW_BYTE: return kTypeByte;
@@ -101,7 +99,7 @@ void ShowNewMenu(HWND mainWindow, const SettingsListData& data) {
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_NEW_ITEM);
-    TranslateMenuHandle(popup);
+    TranslateMenuItems(popup);
     UINT command = TrackMenu(popup, mainWindow);
     DestroyMenu(menu);
     if (uint8_t type = NewType(command)) OpenNewSettingDialog(data.contact, data.module, type, mainWindow);
@@ -300,7 +298,7 @@ void ShowSettingContextMenu(HWND mainWindow, NMHDR* notification) {
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_ITEM);
-    TranslateMenuHandle(popup);
+    TranslateMenuItems(popup);
     std::string name = RowName(list, hit.row);
     TrimRowMenu(popup, RowType(list, hit.row), SelectedCount(list));
     int watch = FindWatch(data->contact, data->module, name.c_str());

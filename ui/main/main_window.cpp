@@ -48,10 +48,6 @@ void RequestLayout(HWND window) {
     CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
 }
 
-void TranslateMenuHandle(HMENU menu) {
-    if (menu) CallHostService("LangPack/TranslateMenu", reinterpret_cast<HostWParam>(menu), 0);
-}
-
 // The pop-up of a menu whose item at this position is a pop-up, or none.
 HMENU SubMenuAt(HMENU menu, int position) { return menu ? GetSubMenu(menu, position) : nullptr; }
 
@@ -59,16 +55,16 @@ HMENU SubMenuAt(HMENU menu, int position) { return menu ? GetSubMenu(menu, posit
 // and "Import Database Settings" pop-ups of "Actions".
 void TranslateMainMenu(HWND window) {
     HMENU bar = GetMenu(window);
-    TranslateMenuHandle(bar);
-    for (int i = 0; i < 3; ++i) TranslateMenuHandle(SubMenuAt(bar, i));
+    TranslateMenuItems(bar);
+    for (int i = 0; i < 3; ++i) TranslateMenuItems(SubMenuAt(bar, i));
     HMENU actions = SubMenuAt(bar, 1);
     int count = actions ? GetMenuItemCount(actions) : 0;
     for (int i = 0; i < count; ++i) {
         HMENU nested = GetSubMenu(actions, i);
         if (!nested) continue;
-        TranslateMenuHandle(nested);
+        TranslateMenuItems(nested);
         int inner = GetMenuItemCount(nested);
-        for (int k = 0; k < inner; ++k) TranslateMenuHandle(GetSubMenu(nested, k));
+        for (int k = 0; k < inner; ++k) TranslateMenuItems(GetSubMenu(nested, k));
     }
 }
 

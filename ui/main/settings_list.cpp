@@ -16,12 +16,7 @@
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-
-const Column kColumns[] = {{"Name", 145}, {"Data", 145}, {"Type", 60}, {"Size", 80}};
+const ListColumn kColumns[] = {{"Name", 145}, {"Data", 145}, {"Type", 60}, {"Size", 80}};
 
 // Small images by the value's type, in image list order.
 const int kTypeIcons[] = {IDI_TYPE_BLOB, IDI_TYPE_BYTE, IDI_TYPE_WORD, IDI_TYPE_DWORD, IDI_TYPE_STRING};
@@ -101,17 +96,19 @@ SettingsListData* GetSettingsListData(HWND list) {
     return reinterpret_cast<SettingsListData*>(GetWindowLongPtrA(list, GWLP_USERDATA));
 }
 
-void SetupSettingsColumns(HWND list) {
+void SetupSettingsColumns(HWND list) { AddListColumns(list, kColumns, sizeof kColumns / sizeof kColumns[0]); }
+
+void AddListColumns(HWND list, const ListColumn* columns, int count) {
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
-    int index = 0;
-    for (const Column& c : kColumns) {
+    for (int index = 0; index < count; ++index) {
+        const ListColumn& c = columns[index];
         LVCOLUMNA column = {};
         column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
         column.fmt = LVCFMT_LEFT;
         column.cx = c.width;
         column.pszText = const_cast<char*>(Translate(c.title));
         column.iSubItem = index;
-        SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
+        SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
     }
 }
 

@@ -19,6 +19,14 @@ const int kNoRow = -1;
 SettingsListData* GetSettingsListData(HWND list);
 
 void SetupSettingsColumns(HWND list);
+
+// Report-view columns with translated titles, left-aligned, full-row
+// selection and sub-item images: the look of both lists of settings.
+struct ListColumn {
+    const char* title;
+    int width;
+};
+void AddListColumns(HWND list, const ListColumn* columns, int count);
 void ClearSettingsList(HWND list);
 void FillSettingsList(HWND list, HostContact contact, const char* module);
 void ShowSettingRow(HWND list, HostContact contact, const char* module, const char* setting, int row);
