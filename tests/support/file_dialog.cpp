@@ -77,7 +77,13 @@ void FileDialogAnswerer::Answer(HWND dialog) {
 }
 
 LRESULT CALLBACK FileDialogAnswerer::HookProc(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE && gAnswerer) PostMessageA(reinterpret_cast<HWND>(wParam), AnswerMessage(), 0, 0);
+    if (code == HCBT_ACTIVATE && gAnswerer) {
+        HWND window = reinterpret_cast<HWND>(wParam);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        // Only this program's dialogs: the hook may also see other programs' windows.
+        if (process == GetCurrentProcessId()) PostMessageA(window, AnswerMessage(), 0, 0);
+    }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
