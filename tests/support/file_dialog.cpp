@@ -45,20 +45,54 @@ FileDialogAnswerer::FileDialogAnswerer(const std::string& fileName)
     : FileDialogAnswerer(std::vector<std::string>{fileName}) {}
 
 FileDialogAnswerer::FileDialogAnswerer(const std::vector<std::string>& answers)
-    : hook_(nullptr), messageHook_(nullptr), answers_(answers) {
+    : hook_(nullptr), messageHook_(nullptr), timer_(0), answers_(answers) {
     gAnswerer = this;
     hook_ = SetWindowsHookExA(WH_CBT, HookProc, nullptr, GetCurrentThreadId());
     messageHook_ = SetWindowsHookExA(WH_GETMESSAGE, MessageHookProc, nullptr, GetCurrentThreadId());
+    // A dialog whose activation was never reported (the desktop's activation
+    // is shared with other programs) is found by a timer, which the dialog's
+    // own loop runs.
+    timer_ = SetTimer(nullptr, 0, 250, OnTimer);
 }
 
 FileDialogAnswerer::~FileDialogAnswerer() {
     if (hook_) UnhookWindowsHookEx(hook_);
     if (messageHook_) UnhookWindowsHookEx(messageHook_);
+    if (timer_) KillTimer(nullptr, timer_);
     gAnswerer = nullptr;
+}
+
+namespace {
+
+struct OpenDialogSearch {
+    HWND found;
+};
+
+BOOL CALLBACK FindOpenFileDialog(HWND window, LPARAM lParam) {
+    // Enabled: a dialog behind its own message box is waiting for that box.
+    if (IsFileDialog(window) && IsWindowVisible(window) && IsWindowEnabled(window)) {
+        reinterpret_cast<OpenDialogSearch*>(lParam)->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+void CALLBACK FileDialogAnswerer::OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    if (!gAnswerer) return;
+    OpenDialogSearch search{nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindOpenFileDialog, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return;
+    // An answer in flight is given time to arrive.
+    if (search.found == gAnswerer->lastDialog_ && GetTickCount() - gAnswerer->lastAnswer_ < 2000) return;
+    gAnswerer->Answer(search.found);
 }
 
 void FileDialogAnswerer::Answer(HWND dialog) {
     if (!IsFileDialog(dialog)) return;
+    lastDialog_ = dialog;
+    lastAnswer_ = GetTickCount();
     SeenFileDialog seen;
     char title[256] = "";
     GetWindowTextA(dialog, title, sizeof title);

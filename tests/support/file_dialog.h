@@ -34,11 +34,15 @@ public:
 private:
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK MessageHookProc(int code, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD);
     void Answer(HWND dialog);
     HHOOK hook_;
     HHOOK messageHook_;
+    UINT_PTR timer_;
     std::vector<std::string> answers_;
     std::vector<SeenFileDialog> dialogs_;
+    HWND lastDialog_ = nullptr;     // the dialog last answered, and when
+    DWORD lastAnswer_ = 0;
 };
 
 // A top-level dialog with a file-name box.
