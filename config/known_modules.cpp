@@ -27,10 +27,8 @@ void AddKnownModule(const char* name) {
     std::lock_guard<std::mutex> guard(gAppendLock);
     int count = gCount.load(std::memory_order_relaxed);
     if (count >= kMaxKnownModules) return;
-    size_t length = strlen(name);
-    char* copy = static_cast<char*>(malloc(length + 1));
+    char* copy = CopyText(name);
     if (!copy) return;
-    memcpy(copy, name, length + 1);
     gNames[count].store(copy, std::memory_order_relaxed);
     gCount.store(count + 1, std::memory_order_release);
 }

@@ -12,13 +12,6 @@ int AppendSettingName(const char* name, HostLParam list) { return AppendName(nam
 
 int StopAtFirst(const char*, HostLParam) { return 1; }
 
-char* CopyName(const char* name) {
-    size_t length = strlen(name);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy) memcpy(copy, name, length + 1);
-    return copy;
-}
-
 HostResult EnumSettings(HostContact contact, const char* module, SettingEnumFn callback,
                         HostLParam user) {
     SettingEnum request;
@@ -30,11 +23,18 @@ HostResult EnumSettings(HostContact contact, const char* module, SettingEnumFn c
 
 }  // namespace
 
+char* CopyText(const char* text) {
+    size_t length = strlen(text);
+    char* copy = static_cast<char*>(malloc(length + 1));
+    if (copy) memcpy(copy, text, length + 1);
+    return copy;
+}
+
 int AppendName(const char* name, uint32_t, HostLParam user) {
     NameList* list = reinterpret_cast<NameList*>(user);
     NameNode* node = static_cast<NameNode*>(malloc(sizeof(NameNode)));
     if (!node) return 1;
-    node->text = CopyName(name ? name : "");
+    node->text = CopyText(name ? name : "");
     if (!node->text) {
         free(node);
         return 1;

@@ -23,6 +23,9 @@ struct NameList {
 static_assert(sizeof(NameNode) == 12, "NameNode layout");
 #endif
 
+// A heap copy of a text, released with free; none when memory ran out.
+char* CopyText(const char* text);
+
 // The module-listing callback: 0 when appended, 1 when memory ran out.
 int AppendName(const char* name, uint32_t ignored, HostLParam list);
 void FreeNameList(NameList* list);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/names.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "plugin/worker.h"
@@ -121,13 +122,6 @@ void OnSearchBatch(HWND dialog, SearchBatch* batch) {
         SetRunningSearch(dialog, 0);
         SetButtonText(dialog, "Search");
     }
-}
-
-char* CopyText(const char* text) {
-    size_t length = strlen(text);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy) memcpy(copy, text, length + 1);
-    return copy;
 }
 
 SearchRequest* MakeRequest(HWND dialog, const char* text, uint32_t options) {

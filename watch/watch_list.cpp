@@ -3,19 +3,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "db/names.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 
 namespace {
 
 WatchList gWatches = {nullptr, 0, 0};
-
-char* CopyText(const char* text) {
-    size_t length = strlen(text);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy) memcpy(copy, text, length + 1);
-    return copy;
-}
 
 bool Grow() {
     int capacity = gWatches.capacity + kWatchGrowth;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "db/names.h"
 #include "db/host_limits.h"
 #include "db/number_text.h"
 #include "db/read_value.h"
@@ -25,13 +26,6 @@ const size_t kTitleSize = 64;
 
 // The record the last dialog took at its initialisation; compared, never read.
 const EditSettingData* gTaken = nullptr;
-
-char* CopyText(const char* text) {
-    size_t length = strlen(text);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy) memcpy(copy, text, length + 1);
-    return copy;
-}
 
 void FreeData(EditSettingData* data) {
     if (!data) return;

@@ -31,13 +31,6 @@ int TypeImage(uint8_t type) {
     }
 }
 
-char* CopyText(const char* text) {
-    size_t length = strlen(text);
-    char* copy = static_cast<char*>(malloc(length + 1));
-    if (copy) memcpy(copy, text, length + 1);
-    return copy;
-}
-
 void SetCell(HWND list, int row, int column, const char* text) {
     LVITEMA item = {};
     item.iSubItem = column;
