@@ -1,5 +1,6 @@
 #include "host/database.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -118,6 +119,9 @@ bool CopyOut(const Setting& stored, SettingValue* value) {
     return true;
 }
 
+// STRING texts and BLOB bytes handed out by DbGetSetting and not yet freed.
+std::atomic<long> gUnreleasedValues{0};
+
 void ResetLocked() {
     gModuleNames.clear();
     gModuleIndex.clear();
@@ -175,18 +179,24 @@ int DbGetSetting(HostContact contact, const char* module, const char* setting,
     std::lock_guard<std::mutex> guard(gLock);
     const Setting* stored = FindSetting(contact, module, setting);
     if (!stored) return 1;
-    return CopyOut(*stored, value) ? 0 : 1;
+    if (!CopyOut(*stored, value)) return 1;
+    if (value->type == kTypeString || value->type == kTypeBlob) ++gUnreleasedValues;
+    return 0;
 }
+
+long DbUnreleasedValues() { return gUnreleasedValues.load(); }
 
 void DbFreeValue(SettingValue* value) {
     if (!value) return;
     if (value->type == kTypeString) {
         free(value->text);
         value->text = nullptr;
+        --gUnreleasedValues;
         value->type = kTypeDeleted;
     } else if (value->type == kTypeBlob) {
         free(value->blobBytes);
         value->blobBytes = nullptr;
+        --gUnreleasedValues;
         value->blob.length = 0;
         value->type = kTypeDeleted;
     }

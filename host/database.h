@@ -26,6 +26,8 @@ size_t DbContactCount();             // not counting the NULL contact
 int DbGetSetting(HostContact contact, const char* module, const char* setting,
                  SettingValue* value);
 void DbFreeValue(SettingValue* value);
+// How many STRING and BLOB values DbGetSetting handed out that were not freed yet.
+long DbUnreleasedValues();
 // 0 when stored; 1 for a missing contact, a bad name or an unknown type.
 int DbWriteSetting(HostContact contact, const SettingWrite& write);
 // 0 when a setting was deleted; 1 when there was none.
