@@ -2,7 +2,9 @@
 #include <windows.h>
 
 #include "config/known_modules.h"
+#include "ops/copy_module_dialog.h"
 #include "plugin/host.h"
+#include "plugin/ownerless_dialogs.h"
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/import_dialog.h"
@@ -61,8 +63,9 @@ extern "C" __declspec(dllexport) int Load(const HostLink* link) {
 extern "C" __declspec(dllexport) int Unload() {
     if (gPlugin.watchWindow) DestroyWindow(gPlugin.watchWindow);
     if (gPlugin.mainWindow) DestroyWindow(gPlugin.mainWindow);
-    // The pasted-text dialogs have no owner: none may outlive the DLL.
+    // The pasted-text and module-copy dialogs have no owner: none may outlive the DLL.
     CloseImportTextDialogs();
+    CloseDialogsOf(CopyModuleDialogProc);
     FreeKnownModules();
     RemoveAllWatches();
     UnhookHostEvent(gPlugin.settingChangedHook);

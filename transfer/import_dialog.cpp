@@ -1,9 +1,9 @@
 #include "transfer/import_dialog.h"
 
 #include <cstdlib>
-#include <vector>
 
 #include "plugin/host.h"
+#include "plugin/ownerless_dialogs.h"
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/import_file.h"
@@ -41,12 +41,6 @@ void OnImport(HWND dialog) {
     DestroyWindow(dialog);
 }
 
-BOOL CALLBACK CollectImportDialog(HWND window, LPARAM found) {
-    if (GetWindowLongPtrA(window, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(ImportDialogProc))
-        reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
-    return TRUE;
-}
-
 }  // namespace
 
 INT_PTR CALLBACK ImportDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -66,8 +60,4 @@ void OpenImportTextDialog(HostContact contact) {
                        static_cast<LPARAM>(contact));
 }
 
-void CloseImportTextDialogs() {
-    std::vector<HWND> found;
-    EnumThreadWindows(GetCurrentThreadId(), CollectImportDialog, reinterpret_cast<LPARAM>(&found));
-    for (HWND dialog : found) DestroyWindow(dialog);
-}
+void CloseImportTextDialogs() { CloseDialogsOf(ImportDialogProc); }

@@ -16,6 +16,7 @@
 #include "ui/edit/settings_commands.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "ui/main/tree_commands.h"
 #include "watch/setting_changed.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
@@ -107,6 +108,8 @@ BOOL Initialise(HWND window) {
         SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SplitterProc)));
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(GetDlgItem(window, IDC_TREE)));
     SetupSettingsColumns(GetDlgItem(window, IDC_SETTINGS));
+    gTreePreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+        GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeSubclassProc)));
     gSettingsListPreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
         GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SettingsListKeyProc)));
     TranslateDialogTexts(window);
@@ -234,6 +237,8 @@ void OnDestroy(HWND window) {
     AbandonTreeFills();
     FreeTreeItemData(GetDlgItem(window, IDC_TREE), 0);
     ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
+    if (gTreePreviousProc)
+        SetWindowLongPtrA(GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gTreePreviousProc));
     if (gSettingsListPreviousProc)
         SetWindowLongPtrA(GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC,
                           reinterpret_cast<LONG_PTR>(gSettingsListPreviousProc));

@@ -17,6 +17,7 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
+#include "ui/main/tree_commands.h"
 
 namespace {
 
@@ -360,6 +361,10 @@ TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item) {
     return ReadItem(tree, item, nullptr, 0, &data) ? data : nullptr;
 }
 
+bool ReadTreeItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data) {
+    return ReadItem(tree, item, label, size, data);
+}
+
 void FillTree(uintptr_t argument) {
     HWND tree = reinterpret_cast<HWND>(argument);
     long fill = ++gNewestFill;
@@ -475,6 +480,9 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
     switch (notification->code) {
         case NM_CLICK:
             OnTreeClick(mainWindow, tree);
+            break;
+        case NM_RCLICK:
+            TreeContextMenu(mainWindow, notification);
             break;
         case TVN_BEGINLABELEDITA:
             OnBeginLabelEdit(mainWindow, tree, reinterpret_cast<NMTVDISPINFOA*>(notification));

@@ -49,3 +49,6 @@ void ApplyTreeBatch(HWND mainWindow, const void* batch);
 void AbandonTreeFills();
 
 TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item);
+// The item's label (at most size - 1 characters) and record; false when the
+// tree does not know the item.
+bool ReadTreeItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data);

@@ -1,0 +1,34 @@
+#include "ops/add_to_known_modules.h"
+
+#include "config/known_modules.h"
+#include "db/read_value.h"
+
+namespace {
+
+const char kModule[] = "Korvane";
+const char kCoreModules[] = "CoreModules";
+
+}  // namespace
+
+std::string EscapeModuleName(const char* module) {
+    std::string escaped;
+    for (const char* c = module; *c; ++c) {
+        if (*c == ' ') escaped += '\\';
+        escaped += *c;
+    }
+    return escaped;
+}
+
+void AddToKnownModules(const char* module) {
+    std::string escaped = EscapeModuleName(module);
+    std::string list;
+    {
+        ReadValue old(0, kModule, kCoreModules);
+        if (old.ok() && old.value().type == kTypeString && old.value().text)
+            list = std::string(old.value().text) + ", " + escaped;
+        else
+            list = escaped;
+    }
+    WriteStringSetting(0, kModule, kCoreModules, list.c_str());
+    AddKnownModule(module);
+}

@@ -1,0 +1,65 @@
+#include "ops/contact_commands.h"
+
+#include <cstdio>
+
+#include "db/names.h"
+#include "db/read_value.h"
+#include "ops/copy_module.h"
+#include "plugin/host.h"
+#include "res/resource.h"
+#include "ui/main/settings_list.h"
+#include "ui/main/tree.h"
+
+namespace {
+
+const size_t kQuestionSize = 1024;
+
+// The host's own contact-list setting: a number whose first byte is 0 means
+// contacts go without a question. A text or a blob there is no such number.
+bool ConfirmationWanted() {
+    ReadValue confirm(0, "CList", "ConfirmDelete");
+    if (!confirm.ok()) return true;
+    uint8_t type = confirm.value().type;
+    bool number = type == kTypeByte || type == kTypeWord || type == kTypeDword;
+    return !(number && confirm.value().byteValue == 0);
+}
+
+bool UserAgrees(const char* label) {
+    char question[kQuestionSize];
+    snprintf(question, sizeof question, Translate("Are you sure you want to delete contact \"%s\"?"), label);
+    return MessageBoxA(nullptr, question, Translate("Confirm Contact Delete"), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+// A list that shows a module of the deleted contact would edit a contact
+// that is gone.
+void ForgetShownContact(HWND tree, HostContact contact) {
+    HWND list = GetDlgItem(GetParent(tree), IDC_SETTINGS);
+    SettingsListData* shown = list ? GetSettingsListData(list) : nullptr;
+    if (shown && shown->contact == contact) ClearSettingsList(list);
+}
+
+}  // namespace
+
+bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact contact) {
+    if (ConfirmationWanted() && !UserAgrees(label)) return false;
+    CallHostService("DB/Contact/Delete", contact, 0);
+    ForgetShownContact(tree, contact);
+    FreeTreeItemData(tree, contact);
+    TreeView_DeleteItem(tree, item);
+    return true;
+}
+
+bool CloneContact(HostContact source) {
+    HostContact clone = static_cast<HostContact>(CallHostService("DB/Contact/Add", 0, 0));
+    if (!clone) return false;
+    NameList modules;
+    if (!ListModules(&modules)) {
+        FreeNameList(&modules);
+        ShowError("Error Loading Module List");
+        return false;
+    }
+    for (const NameNode* module = modules.head; module; module = module->next)
+        CopyModule(module->text, source, clone);
+    FreeNameList(&modules);
+    return true;
+}

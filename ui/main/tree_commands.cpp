@@ -1,0 +1,232 @@
+#include "ui/main/tree_commands.h"
+
+#include <commctrl.h>
+
+#include <cstdio>
+
+#include "ops/add_module_dialog.h"
+#include "ops/add_to_known_modules.h"
+#include "ops/contact_commands.h"
+#include "ops/copy_module_dialog.h"
+#include "ops/delete_module.h"
+#include "plugin/host.h"
+#include "plugin/state.h"
+#include "res/resource.h"
+#include "search/find_dialog.h"
+#include "transfer/export.h"
+#include "transfer/import_dialog.h"
+#include "transfer/import_file.h"
+#include "ui/main/settings_list.h"
+#include "ui/main/tree.h"
+#include "watch/watch_list.h"
+#include "watch/watch_window.h"
+
+WNDPROC gTreePreviousProc = nullptr;
+
+namespace {
+
+const size_t kCaptionSize = 1024;
+const int kNoMenu = -1;
+
+// The item a command acts on, read once. Labels are read whole: a module
+// name may take the database's full 255 bytes.
+struct TreeTarget {
+    HTREEITEM item = nullptr;
+    char label[kTreeLabelSize] = "";
+    TreeItemData* data = nullptr;
+};
+
+bool ReadTarget(HWND tree, HTREEITEM item, TreeTarget* target) {
+    target->item = item;
+    return item && ReadTreeItem(tree, item, target->label, sizeof target->label, &target->data) && target->data;
+}
+
+// The item whose icon, label or state icon is under the position of the
+// message being handled.
+HTREEITEM ItemAtMessage(HWND tree) {
+    DWORD position = GetMessagePos();
+    TVHITTESTINFO hit = {};
+    hit.pt.x = static_cast<short>(LOWORD(position));
+    hit.pt.y = static_cast<short>(HIWORD(position));
+    ScreenToClient(tree, &hit.pt);
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return item && (hit.flags & TVHT_ONITEM) ? item : nullptr;
+}
+
+int MenuPosition(const TreeItemData& data) {
+    if (data.kind == kItemContact && data.contact != 0) return POS_CONTEXT_CONTACT;
+    if (IsModuleItem(&data)) return POS_CONTEXT_MODULE;
+    if (data.kind == kItemContact) return POS_CONTEXT_NULL_CONTACT;
+    return kNoMenu;
+}
+
+HWND ListOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_SETTINGS); }
+
+void RefillWatchWindowHere() {
+    if (gPlugin.watchWindow) FillWatchWindow(GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST));
+}
+
+void ToggleModuleWatch(const TreeTarget& target, int found) {
+    if (found != kNoWatch) {
+        RemoveWatch(found);
+    } else {
+        AddWatch(target.data->contact, target.label, nullptr);
+    }
+    RefillWatchWindowHere();
+}
+
+void OpenAddModule(HWND mainWindow, const TreeTarget& target) {
+    HWND dialog = OpenAddModuleDialog(mainWindow, target.data->contact);
+    if (!dialog) return;
+    char caption[kCaptionSize];
+    snprintf(caption, sizeof caption, Translate("Add module to contact \"%s\""), target.label);
+    SetWindowTextA(dialog, caption);
+}
+
+void RunModuleCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UINT command, int watch) {
+    HostContact contact = target.data->contact;
+    switch (command) {
+        case ID_MODULE_RENAME:
+            SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(target.item));
+            break;
+        case ID_MODULE_COPY_TO_CONTACT:
+            OpenCopyModuleDialog(target.label, contact);
+            break;
+        case ID_MODULE_WATCH:
+            ToggleModuleWatch(target, watch);
+            break;
+        case ID_MODULE_EXPORT:
+            ExportSettings(contact, target.label);
+            break;
+        case ID_MODULE_DELETE:
+            // The item's record goes with the item (the tree's deletion notice).
+            if (DeleteModule(target.label, contact, false)) {
+                TreeView_DeleteItem(tree, target.item);
+                ClearSettingsList(ListOf(mainWindow));
+            }
+            break;
+        case ID_MODULE_ADD_TO_KNOWN:
+            AddToKnownModules(target.label);
+            break;
+    }
+}
+
+// The "Contact menu" and the "NULL contact menu" share their commands; the
+// "Settings" item's contact is 0.
+void RunContactCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UINT command) {
+    HostContact contact = target.data->contact;
+    switch (command) {
+        case ID_CONTACT_CLONE:
+            if (CloneContact(contact)) RefreshTree(tree);
+            break;
+        case ID_CONTACT_DELETE:
+            DeleteContact(tree, target.item, target.label, contact);
+            break;
+        case ID_CONTACT_EXPORT:
+            ExportSettings(contact, nullptr);
+            break;
+        case ID_CONTACT_IMPORT_FROM_FILE:
+            ImportFromFile(contact);
+            break;
+        case ID_CONTACT_IMPORT_FROM_TEXT:
+            OpenImportTextDialog(contact);
+            break;
+        case ID_CONTACT_ADD_MODULE:
+            OpenAddModule(mainWindow, target);
+            break;
+    }
+}
+
+UINT TrackAtCursor(HMENU menu, HWND owner) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
+                                            0, owner, nullptr));
+}
+
+// Shows the settings of the selected item when it is a module, or nothing.
+void FollowSelection(HWND tree) {
+    HWND list = ListOf(GetParent(tree));
+    TreeTarget selected;
+    if (ReadTarget(tree, TreeView_GetSelection(tree), &selected) && IsModuleItem(selected.data)) {
+        FillSettingsList(list, selected.data->contact, selected.label);
+    } else {
+        ClearSettingsList(list);
+    }
+}
+
+// Acts on a released key. False when the message should just go on, without
+// the selection being followed.
+bool OnKeyReleased(HWND tree, WPARAM key) {
+    TreeTarget target;
+    if (!ReadTarget(tree, TreeView_GetSelection(tree), &target)) return false;
+    HostContact contact = target.data->contact;
+    switch (key) {
+        case VK_DELETE:
+            if (IsModuleItem(target.data)) {
+                if (DeleteModule(target.label, contact, false)) {
+                    TreeView_DeleteItem(tree, target.item);
+                    ClearSettingsList(ListOf(GetParent(tree)));
+                }
+            } else if (target.data->kind == kItemContact && contact != 0) {
+                if (!DeleteContact(tree, target.item, target.label, contact)) return false;
+            }
+            return true;
+        case VK_F2:
+            if (IsModuleItem(target.data))
+                SendMessageA(tree, TVM_EDITLABELA, 0, reinterpret_cast<LPARAM>(target.item));
+            return true;
+        case VK_F5:
+            RefreshTree(tree);
+            return false;
+        case VK_F3:
+            OpenFindDialog(tree);
+            return false;
+        case VK_UP:
+        case VK_DOWN:
+            return true;
+    }
+    return false;
+}
+
+bool IsCommandKey(WPARAM key) {
+    return key == VK_DELETE || key == VK_F2 || key == VK_F3 || key == VK_F5 || key == VK_UP || key == VK_DOWN;
+}
+
+}  // namespace
+
+void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
+    HWND tree = notification->hwndFrom;
+    TreeTarget target;
+    if (!ReadTarget(tree, ItemAtMessage(tree), &target)) return;
+    int position = MenuPosition(*target.data);
+    if (position == kNoMenu) return;
+    HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu, position);
+    TranslateMenuItems(popup);
+    if (position == POS_CONTEXT_MODULE && FindWatch(target.data->contact, target.label, nullptr) != kNoWatch)
+        CheckMenuItem(popup, ID_MODULE_WATCH, MF_BYCOMMAND | MF_CHECKED);
+    UINT command = TrackAtCursor(popup, mainWindow);
+    DestroyMenu(menu);
+    // Showing the menu let other messages in: the item may be gone, and the
+    // watch list may have moved, so the watch is looked up again.
+    TreeTarget chosen;
+    if (!command || !ReadTarget(tree, target.item, &chosen) || chosen.data != target.data) return;
+    if (position == POS_CONTEXT_MODULE) {
+        RunModuleCommand(mainWindow, tree, chosen, command, FindWatch(chosen.data->contact, chosen.label, nullptr));
+    } else {
+        RunContactCommand(mainWindow, tree, chosen, command);
+    }
+}
+
+LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
+    WNDPROC previous = gTreePreviousProc;
+    if (message == WM_KEYUP && IsCommandKey(wParam)) {
+        if (OnKeyReleased(tree, wParam)) FollowSelection(tree);
+    } else if (message == WM_RBUTTONDOWN) {
+        if (HTREEITEM item = ItemAtMessage(tree))
+            SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    }
+    return CallWindowProcA(previous, tree, message, wParam, lParam);
+}
