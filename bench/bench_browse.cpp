@@ -33,139 +33,36 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "config/icons.h"
 #include "config/known_modules.h"
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
-#include "host/app.h"
 #include "host/database.h"
-#include "host/host_services.h"
-#include "host/services.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
-
 namespace {
+
+using bench::Fail;
+using bench::Now;
+using bench::Series;
 
 const double kRatioTarget = 1.5;
 const double kLatencyTargetMs = 100.0;
-const DWORD kProbePeriodMs = 20;
-const DWORD kFillTimeoutMs = 300000;
 const char kBigModule[] = "BigModule";
 
-[[noreturn]] void Fail(const char* what) {
-    fprintf(stderr, "korvane-bench: %s\n", what);
-    exit(2);
-}
-
-// ---- time ----
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / frequency;
-}
-
-// ---- the message pump of this thread, the user-interface thread ----
-
-void PumpPending() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        if (!IsDialogMessageA(GetActiveWindow(), &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition condition, DWORD milliseconds) {
-    double end = Now() + milliseconds;
-    for (;;) {
-        PumpPending();
-        if (condition()) return true;
-        if (Now() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-}
-
-// Pumps until the plug-in's workers have ended, then lets the window paint.
-void FinishFill(HWND window) {
-    if (!PumpUntil([] { return host::RunningPluginThreads() == 0; }, kFillTimeoutMs)) Fail("a tree fill did not end");
-    UpdateWindow(window);
-    PumpPending();
-}
-
-// ---- the latency probe ----
-
-enum Phase { kPhaseNone, kPhaseTree, kPhaseRefresh, kPhaseList, kPhaseCount };
-
-std::atomic<HWND> gProbeTarget{nullptr};
-std::atomic<int> gPhase{kPhaseNone};
-std::atomic<bool> gProbeInFlight{false};
-std::atomic<bool> gProbeStop{false};
-double gWorstLatency[kPhaseCount] = {};     // written by the probe thread only
-long gProbes[kPhaseCount] = {};             // likewise
-
-DWORD WINAPI ProbeThread(void*) {
-    while (!gProbeStop.load()) {
-        // In flight before the phase is read: EndProbe then either waits for
-        // this message or this thread sees that the phase has ended.
-        gProbeInFlight = true;
-        HWND target = gProbeTarget.load();
-        int phase = gPhase.load();
-        if (target && phase != kPhaseNone) {
-            double start = Now();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, kFillTimeoutMs, &result);
-            double spent = Now() - start;
-            if (spent > gWorstLatency[phase]) gWorstLatency[phase] = spent;
-            ++gProbes[phase];
-        }
-        gProbeInFlight = false;
-        Sleep(kProbePeriodMs);
-    }
-    return 0;
-}
-
-void BeginProbe(Phase phase) { gPhase = phase; }
-
-// Ends the phase and answers the probe's last message, which counts in it.
-void EndProbe() {
-    gPhase = kPhaseNone;
-    PumpUntil([] { return !gProbeInFlight.load(); }, kFillTimeoutMs);
-}
-
-// ---- results ----
-
-struct Series {
-    std::vector<double> times;
-    double Best() const { return *std::min_element(times.begin(), times.end()); }
-    double Median() const {
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
+// The probe's phases: one for each kind of the plug-in's fills.
+enum Phase { kPhaseTree, kPhaseRefresh, kPhaseList };
 
 // ---- the plug-in's tree fill ----
 
@@ -178,12 +75,12 @@ void EmptyMainTree(HWND tree) {
 }
 
 double TimeRefreshTree(HWND window, HWND tree, Phase phase) {
-    BeginProbe(phase);
+    bench::BeginProbe(window, phase);
     double start = Now();
     RefreshTree(tree);
-    FinishFill(window);
+    bench::FinishFill(window);
     double spent = Now() - start;
-    EndProbe();
+    bench::EndProbe();
     return spent;
 }
 
@@ -347,7 +244,7 @@ double TimeTreeFloor(Floor* floor, bool emptyFirst) {
     SendMessageA(floor->tree, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(floor->tree, nullptr, TRUE);
     UpdateWindow(floor->window);
-    PumpPending();
+    host::PumpPending();
     return Now() - start;
 }
 
@@ -356,13 +253,13 @@ double TimeTreeFloor(Floor* floor, bool emptyFirst) {
 int ListCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 double TimeFillSettingsList(HWND window, HWND list) {
-    BeginProbe(kPhaseList);
+    bench::BeginProbe(window, kPhaseList);
     double start = Now();
     FillSettingsList(list, 0, kBigModule);
     UpdateWindow(window);
-    PumpPending();
+    host::PumpPending();
     double spent = Now() - start;
-    EndProbe();
+    bench::EndProbe();
     return spent;
 }
 
@@ -437,74 +334,25 @@ double TimeListFloor(Floor* floor) {
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
     UpdateWindow(floor->window);
-    PumpPending();
+    host::PumpPending();
     return Now() - start;
-}
-
-// ---- the run ----
-
-HWND StartAndOpen(const char* path) {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    host::HostOptions options;
-    options.showWindow = false;     // the host's own window; the editor's window is visible
-    std::string error;
-    // The host gets no database path, so it never saves over the file.
-    if (!host::StartHost(options, &error) || !host::DbLoadFile(path, &error)) Fail(error.c_str());
-    host::LoadProtocol("ICQ");
-    host::LoadProtocol("JABBER");   // the MSN contacts are labelled as unloaded
-    gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-    Load(host::LinkRecord());
-    host::NotifyEventByName("Miranda/System/ModulesLoaded", 0, 0);
-    if (!host::ChooseMainMenuItem("Korvane")) Fail("no main menu item");
-    if (!PumpUntil([] { return gPlugin.mainWindow != nullptr; }, 10000)) Fail("the main window did not open");
-    HWND window = gPlugin.mainWindow;
-    if (!IsWindowVisible(window)) Fail("the main window is not visible");
-    FinishFill(window);     // the fill the window starts when it opens
-    return window;
-}
-
-bool PrintRatio(const char* name, const Series& measured, const Series& floor) {
-    double ratio = measured.Best() / floor.Best();
-    bool met = ratio <= kRatioTarget;
-    printf("%-17s %8.1f ms  floor %8.1f ms  ratio %4.2f (target <= %.1f: %s)  medians %.1f / %.1f ms\n", name,
-           measured.Best(), floor.Best(), ratio, kRatioTarget, met ? "met" : "MISSED", measured.Median(),
-           floor.Median());
-    return met;
-}
-
-bool PrintLatency(const char* name, Phase phase) {
-    bool met = gWorstLatency[phase] <= kLatencyTargetMs;
-    printf("worst latency during %-17s %7.1f ms over %ld probes (target <= %.0f ms: %s)\n", name, gWorstLatency[phase],
-           gProbes[phase], kLatencyTargetMs, met ? "met" : "MISSED");
-    return met;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = nullptr;
-    int runs = 5;
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--runs") && i + 1 < argc) {
-            runs = std::max(1, atoi(argv[++i]));
-        } else if (!path && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
-            path = nullptr;
-            break;
-        }
-    }
-    if (!path) {
-        fprintf(stderr, "usage: korvane-bench FILE [--runs N]\n");
-        return 2;
-    }
-    HWND window = StartAndOpen(path);
+    bench::SetProgramName("korvane-bench");
+    bench::Arguments arguments;
+    arguments.runs = 5;
+    if (!bench::ReadArguments(argc, argv, "korvane-bench FILE [--runs N]", nullptr, &arguments)) return 2;
+    int runs = arguments.runs;
+    bench::StartHostOn(arguments.path);
+    bench::LoadPlugin();
+    HWND window = bench::OpenMainWindow();
     HWND tree = GetDlgItem(window, IDC_TREE);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     Floor floor = MakeFloor(window);
-    gProbeTarget = window;
-    HANDLE probe = CreateThread(nullptr, 0, ProbeThread, nullptr, 0, nullptr);
+    bench::StartProbe();
 
     Series fill, fillFloor, refresh, refreshFloor, rows, rowsFloor;
     int items[4] = {};
@@ -527,28 +375,25 @@ int main(int argc, char** argv) {
         rowsFloor.times.push_back(TimeListFloor(&floor));
         floorRowCount = ListCount(floor.list);
     }
-    gProbeStop = true;
-    WaitForSingleObject(probe, INFINITE);
-    CloseHandle(probe);
+    bench::StopProbe();
 
     printf("korvane-bench: %u contacts, %d tree items, %d rows of %s; best of %d runs\n",
            static_cast<unsigned>(host::DbContactCount()), items[0], rowCount, kBigModule, runs);
     if (items[1] != items[0] || items[2] != items[0] || items[3] != items[0] || floorRowCount != rowCount)
         printf("WARNING: item counts differ: %d %d %d %d, rows %d %d\n", items[0], items[1], items[2], items[3],
                rowCount, floorRowCount);
-    bool met = PrintRatio("FillTree", fill, fillFloor);
-    met = PrintRatio("RefreshTree", refresh, refreshFloor) && met;
-    met = PrintRatio("FillSettingsList", rows, rowsFloor) && met;
-    met = PrintLatency("FillTree", kPhaseTree) && met;
-    met = PrintLatency("RefreshTree", kPhaseRefresh) && met;
+    bool met = bench::PrintRatio("FillTree", fill, fillFloor, kRatioTarget);
+    met = bench::PrintRatio("RefreshTree", refresh, refreshFloor, kRatioTarget) && met;
+    met = bench::PrintRatio("FillSettingsList", rows, rowsFloor, kRatioTarget) && met;
+    met = bench::PrintLatency("FillTree", kPhaseTree, kLatencyTargetMs) && met;
+    met = bench::PrintLatency("RefreshTree", kPhaseRefresh, kLatencyTargetMs) && met;
     // The settings list is filled on the window's own thread, in one go: its
     // latency is shown for information; the target holds for the tree's fills.
-    PrintLatency("FillSettingsList", kPhaseList);
+    bench::PrintLatency("FillSettingsList", kPhaseList, kLatencyTargetMs);
     fflush(stdout);
 
     DestroyWindow(floor.window);
     EmptyFloorTree(&floor);
-    Unload();
-    host::StopHost();
+    bench::StopPluginAndHost();
     return met ? 0 : 1;
 }

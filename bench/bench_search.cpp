@@ -30,131 +30,36 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
-#include "host/app.h"
 #include "host/database.h"
 #include "host/host_services.h"
-#include "host/services.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
-
 namespace {
+
+using bench::Fail;
+using bench::Now;
+using bench::Series;
 
 const double kSearchTarget = 1.3;
 const double kReplaceTarget = 1.5;
 const double kLatencyTargetMs = 100.0;
-const unsigned kProbePeriodMs = 20;
-const DWORD kRunTimeoutMs = 300000;
+const int kSearchPhase = 0;     // the probe's only phase here
 const int kPlantEvery = 1000;
 const char kFindText[] = "needle";
 const char kPlantedText[] = "Needle";
 const char kReplacedText[] = "Ne#dle";     // '#' is in no generated text
-
-// ---- time ----
-
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-// ---- message pump of this (the user-interface) thread ----
-
-void PumpPending() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        if (!IsDialogMessageA(GetActiveWindow(), &message)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
-}
-
-template <typename Condition>
-bool PumpUntil(Condition condition, DWORD milliseconds) {
-    double end = Now() + milliseconds;
-    for (;;) {
-        PumpPending();
-        if (condition()) return true;
-        if (Now() >= end) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
-}
-
-void Fail(const char* what) {
-    fprintf(stderr, "korvane-bench-search: %s\n", what);
-    exit(2);
-}
-
-// ---- the latency probe ----
-
-std::atomic<HWND> gProbeTarget{nullptr};
-std::atomic<bool> gProbing{false};
-std::atomic<bool> gProbeInFlight{false};
-std::atomic<bool> gProbeStop{false};
-double gWorstLatency = 0;           // written by the probe thread only
-std::atomic<long> gProbeCount{0};
-
-DWORD WINAPI ProbeThread(void*) {
-    while (!gProbeStop.load()) {
-        // In flight before the phase is read: EndProbe then either sees the
-        // flag or this thread sees the phase ended.
-        gProbeInFlight = true;
-        HWND target = gProbeTarget.load();
-        if (target && gProbing.load()) {
-            double start = Now();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-            double spent = Now() - start;
-            if (spent > gWorstLatency) gWorstLatency = spent;
-            ++gProbeCount;
-        }
-        gProbeInFlight = false;
-        Sleep(kProbePeriodMs);
-    }
-    return 0;
-}
-
-void BeginProbe(HWND target) {
-    gProbeTarget = target;
-    gProbing = true;
-}
-
-void EndProbe() {
-    gProbing = false;
-    PumpUntil([] { return !gProbeInFlight.load(); }, kRunTimeoutMs);
-}
-
-struct Series {
-    std::vector<double> times;
-    double Best() const { return times.empty() ? 0 : *std::min_element(times.begin(), times.end()); }
-    double Median() const {
-        if (times.empty()) return 0;
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
 
 // ---- the planted text ----
 
@@ -235,7 +140,7 @@ HWND WindowWithCaption(const char* caption) {
 
 HWND OpenDialog(HWND mainWindow, int command, const char* caption) {
     SendMessageA(mainWindow, WM_COMMAND, static_cast<WPARAM>(command), 0);
-    PumpPending();
+    host::PumpPending();
     HWND dialog = WindowWithCaption(caption);
     if (!dialog) Fail("a dialog did not open");
     return dialog;
@@ -255,16 +160,16 @@ std::string LastLine(HWND list) {
 double TimeSearch(HWND dialog, int* found) {
     HWND list = GetDlgItem(dialog, IDC_FIND_RESULTS);
     HWND button = GetDlgItem(dialog, IDC_FIND_SEARCH);
-    BeginProbe(dialog);
+    bench::BeginProbe(dialog, kSearchPhase);
     double start = Now();
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_FIND_SEARCH, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    bool done = PumpUntil(
+    bool done = bench::PumpUntil(
         [&] { return host::RunningPluginThreads() == 0 && LastLine(list).compare(0, 9, "Finished.") == 0; },
-        kRunTimeoutMs);
+        bench::kRunTimeoutMs);
     UpdateWindow(dialog);
-    PumpPending();
+    host::PumpPending();
     double spent = Now() - start;
-    EndProbe();
+    bench::EndProbe();
     if (!done) Fail("the search did not end");
     *found = atoi(LastLine(list).c_str() + strlen("Finished. "));
     return spent;
@@ -355,7 +260,7 @@ double TimeReplace(HWND mainWindow, int* replaced) {
     double start = Now();
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
     UnhookWindowsHookEx(gReportHook);
-    PumpPending();
+    host::PumpPending();
     if (gReportShown == 0 || IsWindow(dialog)) Fail("the replacement showed no report");
     size_t at = gReport.find("Replaced ");
     *replaced = at == std::string::npos ? -1 : atoi(gReport.c_str() + at + strlen("Replaced "));
@@ -405,60 +310,21 @@ double TimeReplaceFloor(int* replaced) {
     return Now() - start;
 }
 
-// ---- the run ----
-
-HWND StartAndOpen(const char* path, Planting* planting) {
-    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    host::HostOptions options;
-    options.showWindow = false;
-    std::string error;
-    // No database path for the host: it would save the file at the end.
-    if (!host::StartHost(options, &error) || !host::DbLoadFile(path, &error)) Fail(error.c_str());
-    *planting = PlantText();
-    host::LoadProtocol("ICQ");
-    host::LoadProtocol("JABBER");
-    gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-    Load(host::LinkRecord());
-    host::NotifyEventByName("Miranda/System/ModulesLoaded", 0, 0);
-    if (!host::ChooseMainMenuItem("Korvane")) Fail("no menu item");
-    if (!PumpUntil([] { return gPlugin.mainWindow != nullptr; }, 10000)) Fail("the main window did not open");
-    if (!PumpUntil([] { return host::RunningPluginThreads() == 0; }, kRunTimeoutMs)) Fail("the tree did not fill");
-    return gPlugin.mainWindow;
-}
-
-bool PrintLine(const char* name, const Series& measured, const Series& floor, double target) {
-    double ratio = measured.Best() / floor.Best();
-    bool met = ratio <= target;
-    printf("%-18s %9.1f ms   floor %9.1f ms   ratio %5.2f   (median %.1f / %.1f ms)   target <= %.1fx   met: %s\n",
-           name, measured.Best(), floor.Best(), ratio, measured.Median(), floor.Median(), target, met ? "yes" : "NO");
-    return met;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = nullptr;
-    int runs = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--runs") && i + 1 < argc) {
-            runs = std::max(1, atoi(argv[++i]));
-        } else if (!path && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
-            path = nullptr;
-            break;
-        }
-    }
-    if (!path) {
-        fprintf(stderr, "usage: korvane-bench-search FILE [--runs N]\n");
-        return 2;
-    }
-    Planting planting;
-    HWND window = StartAndOpen(path, &planting);
+    bench::SetProgramName("korvane-bench-search");
+    bench::Arguments arguments;
+    if (!bench::ReadArguments(argc, argv, "korvane-bench-search FILE [--runs N]", nullptr, &arguments)) return 2;
+    int runs = arguments.runs;
+    bench::StartHostOn(arguments.path);
+    // Planted before the plug-in is loaded: its setting-changed handler sees none of it.
+    Planting planting = PlantText();
+    bench::LoadPlugin();
+    HWND window = bench::OpenMainWindow();
     HWND find = OpenDialog(window, ID_MAIN_FIND, "Korvane Find Dialog");
     SetDlgItemTextA(find, IDC_FIND_TEXT, kFindText);
-    HANDLE probe = CreateThread(nullptr, 0, ProbeThread, nullptr, 0, nullptr);
+    bench::StartProbe();
 
     Series search, searchFloor, replace, replaceFloor;
     int found = 0, floorFound = 0, replaced = 0, floorReplaced = 0;
@@ -471,9 +337,7 @@ int main(int argc, char** argv) {
         replaceFloor.times.push_back(TimeReplaceFloor(&floorReplaced));
     }
 
-    gProbeStop = true;
-    WaitForSingleObject(probe, INFINITE);
-    CloseHandle(probe);
+    bench::StopProbe();
 
     printf("korvane-bench-search: %u contacts, %ld settings, %ld of them planted with \"%s\" (one in %d); "
            "best of %d runs each\n",
@@ -483,15 +347,12 @@ int main(int argc, char** argv) {
            floorFound, replaced, floorReplaced);
     if (found != floorFound || replaced != floorReplaced || replaced != planting.planted)
         printf("WARNING: the plug-in and its floor disagree about what they found\n");
-    bool met = PrintLine("Search", search, searchFloor, kSearchTarget);
-    met = PrintLine("Replace", replace, replaceFloor, kReplaceTarget) && met;
-    bool latencyMet = gWorstLatency <= kLatencyTargetMs;
-    printf("worst latency of the Find dialog during the search: %.1f ms over %ld probes   target <= %.0f ms   met: %s\n",
-           gWorstLatency, gProbeCount.load(), kLatencyTargetMs, latencyMet ? "yes" : "NO");
+    bool met = bench::PrintRatio("Search", search, searchFloor, kSearchTarget);
+    met = bench::PrintRatio("Replace", replace, replaceFloor, kReplaceTarget) && met;
+    met = bench::PrintLatency("Search", kSearchPhase, kLatencyTargetMs) && met;
     fflush(stdout);
 
     DestroyWindow(find);
-    Unload();
-    host::StopHost();
-    return met && latencyMet ? 0 : 1;
+    bench::StopPluginAndHost();
+    return met ? 0 : 1;
 }

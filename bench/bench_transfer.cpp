@@ -40,55 +40,28 @@
 #include <string>
 #include <vector>
 
-#include "config/known_modules.h"
+#include "bench/bench_common.h"
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
-#include "host/app.h"
 #include "host/database.h"
-#include "host/host_services.h"
 #include "host/services.h"
 #include "ops/contact_label.h"
 #include "plugin/host.h"
-#include "plugin/state.h"
 #include "transfer/import_file.h"
 #include "transfer/settings_text.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
-
 namespace {
+
+using bench::Fail;
+using bench::LoadDatabase;
+using bench::Now;
+using bench::Series;
 
 const double kRatioTarget = 1.5;
 const double kMemoryGrowthTargetKiB = 256;
 const size_t kFloorStreamBuffer = 64 * 1024;
 const char kRegistryKey[] = "Software\\KorvaneBench";
-
-[[noreturn]] void Fail(const char* what) {
-    fprintf(stderr, "korvane-bench-transfer: %s\n", what);
-    exit(2);
-}
-
-double Now() {
-    static const double frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) * 1000.0 / frequency;
-}
-
-struct Series {
-    std::vector<double> times;
-    double Best() const { return *std::min_element(times.begin(), times.end()); }
-    double Median() const {
-        std::vector<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-};
 
 std::string FileBytes(const std::string& path) {
     std::string bytes;
@@ -99,11 +72,6 @@ std::string FileBytes(const std::string& path) {
     while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
     fclose(file);
     return bytes;
-}
-
-void LoadDatabase(const char* path) {
-    std::string error;
-    if (!host::DbLoadFile(path, &error)) Fail(error.c_str());
 }
 
 // ---- the export and its floor ----
@@ -383,15 +351,6 @@ double TimeProgram(std::string commandLine) {
     return code == 0 ? spent : -1;
 }
 
-bool PrintRatio(const char* name, const Series& measured, const Series& floor) {
-    double ratio = measured.Best() / floor.Best();
-    bool met = ratio <= kRatioTarget;
-    printf("%-8s %8.1f ms  floor %8.1f ms  ratio %4.2f (target <= %.1f: %s)  medians %.1f / %.1f ms\n", name,
-           measured.Best(), floor.Best(), ratio, kRatioTarget, met ? "met" : "MISSED", measured.Median(),
-           floor.Median());
-    return met;
-}
-
 std::string TempFile(const char* name) {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
@@ -401,36 +360,16 @@ std::string TempFile(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* path = nullptr;
-    int runs = 3;
-    bool regedit = true;
-    for (int i = 1; i < argc; ++i) {
-        if (!strcmp(argv[i], "--runs") && i + 1 < argc) {
-            runs = std::max(1, atoi(argv[++i]));
-        } else if (!strcmp(argv[i], "--no-regedit")) {
-            regedit = false;
-        } else if (!path && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
-            path = nullptr;
-            break;
-        }
-    }
-    if (!path) {
-        fprintf(stderr, "usage: korvane-bench-transfer FILE [--runs N] [--no-regedit]\n");
+    bench::SetProgramName("korvane-bench-transfer");
+    bench::Arguments arguments;
+    if (!bench::ReadArguments(argc, argv, "korvane-bench-transfer FILE [--runs N] [--no-regedit]", "--no-regedit",
+                              &arguments))
         return 2;
-    }
-    host::HostOptions options;
-    options.showWindow = false;
-    std::string error;
-    // The host gets no database path, so it never saves over the file.
-    if (!host::StartHost(options, &error)) Fail(error.c_str());
-    LoadDatabase(path);
-    host::LoadProtocol("ICQ");
-    host::LoadProtocol("JABBER");
-    gPlugin.instance = GetModuleHandleA(nullptr);
-    Load(host::LinkRecord());
-    host::NotifyEventByName("Miranda/System/ModulesLoaded", 0, 0);
+    const char* path = arguments.path;
+    int runs = arguments.runs;
+    bool regedit = !arguments.flag;
+    bench::StartHostOn(path);
+    bench::LoadPlugin();
 
     std::string exported = TempFile("export.txt"), floorFile = TempFile("floor.txt");
     Series exports, exportFloors;
@@ -472,8 +411,8 @@ int main(int argc, char** argv) {
            static_cast<unsigned>(contacts), bytes.size() / 1048576.0, static_cast<unsigned>(lines), runs);
     if (!sameBytes) printf("WARNING: the floor's file differs from the export\n");
     if (importCalls != floorCalls) printf("WARNING: host calls differ: import %ld, floor %ld\n", importCalls, floorCalls);
-    bool met = PrintRatio("export", exports, exportFloors);
-    met = PrintRatio("import", imports, importFloors) && met;
+    bool met = bench::PrintRatio("export", exports, exportFloors, kRatioTarget);
+    met = bench::PrintRatio("import", imports, importFloors, kRatioTarget) && met;
     bool flat = wholeRise <= tenthRise + kMemoryGrowthTargetKiB;
     printf("export memory: rise %.0f KiB for the whole database, %.0f KiB for a tenth of its contacts (%.1f MiB "
            "file) (target: within %.0f KiB: %s)\n",
@@ -502,8 +441,6 @@ int main(int argc, char** argv) {
     fflush(stdout);
     remove(exported.c_str());
     remove(floorFile.c_str());
-    Unload();
-    FreeKnownModules();
-    host::StopHost();
+    bench::StopPluginAndHost();
     return met ? 0 : 1;
 }

@@ -13,8 +13,13 @@
 #include <string>
 
 #include "host/database.h"
+#include "host/db_generator.h"
 
 namespace {
+
+using generator::PutBlob;
+using generator::PutNumber;
+using generator::PutText;
 
 const int kContacts = 2000;
 const int kPoolModules = 142;
@@ -30,40 +35,6 @@ uint32_t gSeed = 12345;
 uint32_t Next() {
     gSeed = gSeed * 1103515245u + 12345u;
     return (gSeed >> 8) & 0xFFFFFF;
-}
-
-void Put(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
-    SettingWrite write;
-    write.module = module;
-    write.setting = setting;
-    write.value = value;
-    if (host::DbWriteSetting(contact, write) != 0) {
-        fprintf(stderr, "korvane-make-big-db: cannot write %s/%s\n", module, setting);
-    }
-}
-
-void PutNumber(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number) {
-    SettingValue value{};
-    value.type = type;
-    if (type == kTypeByte) value.byteValue = static_cast<uint8_t>(number);
-    if (type == kTypeWord) value.wordValue = static_cast<uint16_t>(number);
-    if (type == kTypeDword) value.dwordValue = number;
-    Put(contact, module, setting, value);
-}
-
-void PutText(HostContact contact, const char* module, const char* setting, const std::string& text) {
-    SettingValue value{};
-    value.type = kTypeString;
-    value.text = const_cast<char*>(text.c_str());
-    Put(contact, module, setting, value);
-}
-
-void PutBlob(HostContact contact, const char* module, const char* setting, const std::string& bytes) {
-    SettingValue value{};
-    value.type = kTypeBlob;
-    value.blob.length = static_cast<uint16_t>(bytes.size());
-    value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
-    Put(contact, module, setting, value);
 }
 
 std::string RandomText(size_t length) {
@@ -160,17 +131,8 @@ void Contacts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: korvane-make-big-db FILE\n");
-        return 2;
-    }
-    host::DbClear();
-    GlobalSettings();
-    Contacts();
-    std::string error;
-    if (!host::DbSaveFile(argv[1], &error)) {
-        fprintf(stderr, "korvane-make-big-db: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return generator::GenerateDatabase(argc, argv, "korvane-make-big-db", [] {
+        GlobalSettings();
+        Contacts();
+    });
 }

@@ -11,6 +11,7 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "ui/window_text.h"
 
 namespace {
 
@@ -19,7 +20,6 @@ const UINT kSetColour = 0x1000;
 const UINT kGetColour = 0x1001;
 const uint32_t kDefaultColour = 0x000000FF;
 const uint32_t kShownDelay = 4;
-const int kCoreModulesLimit = 4095;
 const size_t kDelayTextSize = 16;
 const uint32_t kPageFlags = 4;
 
@@ -40,6 +40,8 @@ BOOL Initialise(HWND page) {
     Check(page, IDC_OPT_USE_POPUPS, "UsePopUps", 0);
     {
         ReadValue core(0, kModule, "CoreModules");
+        // No limit on the box: a list longer than it shows by default is kept whole.
+        SendDlgItemMessageA(page, IDC_OPT_CORE_MODULES, EM_SETLIMITTEXT, 0, 0);
         if (core.ok() && core.value().type == kTypeString) SetDlgItemTextA(page, IDC_OPT_CORE_MODULES, core.value().text);
     }
     char delay[kDelayTextSize];
@@ -52,18 +54,13 @@ BOOL Initialise(HWND page) {
     return TRUE;
 }
 
-std::string CoreModulesText(HWND page) {
-    char text[kCoreModulesLimit + 1] = "";
-    GetDlgItemTextA(page, IDC_OPT_CORE_MODULES, text, sizeof text);
-    return text;
-}
-
 void Apply(HWND page) {
     WriteByteSetting(0, kModule, "ExpandSettingsOnOpen", CheckedByte(page, IDC_OPT_EXPAND_SETTINGS));
     WriteByteSetting(0, kModule, "WarnOnDelete", CheckedByte(page, IDC_OPT_WARN_ON_DELETE));
     WriteByteSetting(0, kModule, "UseKnownModList", CheckedByte(page, IDC_OPT_USE_KNOWN_MODULES));
     WriteByteSetting(0, kModule, "UsePopUps", CheckedByte(page, IDC_OPT_USE_POPUPS));
-    std::string core = CoreModulesText(page);
+    // Read whole: a cut list would lose the names past the cut on any Apply.
+    std::string core = WindowText(GetDlgItem(page, IDC_OPT_CORE_MODULES));
     if (!core.empty()) WriteStringSetting(0, kModule, "CoreModules", core.c_str());
     char delay[kDelayTextSize] = "";
     GetDlgItemTextA(page, IDC_OPT_POPUP_DELAY, delay, sizeof delay);

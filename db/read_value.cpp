@@ -27,15 +27,15 @@ uint32_t ReadNumberSetting(HostContact contact, const char* module, const char* 
     }
 }
 
-namespace {
-
-void Write(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
+HostResult WriteSettingValue(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
     SettingWrite write;
     write.module = module;
     write.setting = setting;
     write.value = value;
-    CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
+    return CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
 }
+
+namespace {
 
 SettingValue Typed(uint8_t type) {
     SettingValue value{};
@@ -48,25 +48,33 @@ SettingValue Typed(uint8_t type) {
 void WriteByteSetting(HostContact contact, const char* module, const char* setting, uint8_t number) {
     SettingValue value = Typed(kTypeByte);
     value.byteValue = number;
-    Write(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, value);
 }
 
 void WriteWordSetting(HostContact contact, const char* module, const char* setting, uint16_t number) {
     SettingValue value = Typed(kTypeWord);
     value.wordValue = number;
-    Write(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, value);
 }
 
 void WriteDwordSetting(HostContact contact, const char* module, const char* setting, uint32_t number) {
     SettingValue value = Typed(kTypeDword);
     value.dwordValue = number;
-    Write(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, value);
 }
 
 void WriteStringSetting(HostContact contact, const char* module, const char* setting, const char* text) {
     SettingValue value = Typed(kTypeString);
     value.text = const_cast<char*>(text);
-    Write(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, value);
+}
+
+void WriteNumberSetting(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number) {
+    switch (type) {
+        case kTypeByte: WriteByteSetting(contact, module, setting, static_cast<uint8_t>(number)); break;
+        case kTypeWord: WriteWordSetting(contact, module, setting, static_cast<uint16_t>(number)); break;
+        default: WriteDwordSetting(contact, module, setting, number); break;
+    }
 }
 
 void DeleteSetting(HostContact contact, const char* module, const char* setting) {

@@ -91,6 +91,28 @@ void StoreValue(Setting* stored, const SettingValue& value) {
     }
 }
 
+// The fault switch of the value copies, for tests: the copies fail as if
+// memory had run out from the firstCopy-th on, or at that copy only.
+struct CopyFault {
+    bool set;
+    long firstCopy;
+    bool onlyThatCopy;
+    long copies;
+    long failures;
+};
+CopyFault gCopyFault = {};
+
+void* AllocateCopy(size_t size) {
+    if (gCopyFault.set) {
+        long copy = ++gCopyFault.copies;
+        if (gCopyFault.onlyThatCopy ? copy == gCopyFault.firstCopy : copy >= gCopyFault.firstCopy) {
+            ++gCopyFault.failures;
+            return nullptr;
+        }
+    }
+    return malloc(size);
+}
+
 // Fills a value with copies the caller frees; false when memory ran out.
 bool CopyOut(const Setting& stored, SettingValue* value) {
     value->type = stored.type;
@@ -99,7 +121,7 @@ bool CopyOut(const Setting& stored, SettingValue* value) {
         case kTypeWord: value->wordValue = static_cast<uint16_t>(stored.number); break;
         case kTypeDword: value->dwordValue = stored.number; break;
         case kTypeString: {
-            char* text = static_cast<char*>(malloc(stored.bytes.size() + 1));
+            char* text = static_cast<char*>(AllocateCopy(stored.bytes.size() + 1));
             if (!text) return false;
             memcpy(text, stored.bytes.data(), stored.bytes.size());
             text[stored.bytes.size()] = 0;
@@ -107,7 +129,7 @@ bool CopyOut(const Setting& stored, SettingValue* value) {
             break;
         }
         case kTypeBlob: {
-            uint8_t* bytes = static_cast<uint8_t*>(malloc(stored.bytes.size() + 1));
+            uint8_t* bytes = static_cast<uint8_t*>(AllocateCopy(stored.bytes.size() + 1));
             if (!bytes) return false;
             memcpy(bytes, stored.bytes.data(), stored.bytes.size());
             value->blob.length = static_cast<uint16_t>(stored.bytes.size());
@@ -179,9 +201,28 @@ int DbGetSetting(HostContact contact, const char* module, const char* setting,
     std::lock_guard<std::mutex> guard(gLock);
     const Setting* stored = FindSetting(contact, module, setting);
     if (!stored) return 1;
-    if (!CopyOut(*stored, value)) return 1;
+    if (!CopyOut(*stored, value)) {
+        // Nothing was handed out: a FreeVariant of the value must release nothing.
+        value->type = kTypeDeleted;
+        return 1;
+    }
     if (value->type == kTypeString || value->type == kTypeBlob) ++gUnreleasedValues;
     return 0;
+}
+
+void DbFailValueCopies(long firstCopy, bool onlyThatCopy) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gCopyFault = CopyFault{true, firstCopy, onlyThatCopy, 0, 0};
+}
+
+long DbValueCopyFailures() {
+    std::lock_guard<std::mutex> guard(gLock);
+    return gCopyFault.failures;
+}
+
+void DbClearFaults() {
+    std::lock_guard<std::mutex> guard(gLock);
+    gCopyFault = CopyFault{};
 }
 
 long DbUnreleasedValues() { return gUnreleasedValues.load(); }

@@ -28,6 +28,12 @@ int DbGetSetting(HostContact contact, const char* module, const char* setting,
 void DbFreeValue(SettingValue* value);
 // How many STRING and BLOB values DbGetSetting handed out that were not freed yet.
 long DbUnreleasedValues();
+// Fault switch for tests: DbGetSetting's copy of a STRING or BLOB fails as if
+// memory had run out (the get fails, the value keeps type 0), from the
+// firstCopy-th copy after this call on, or at that copy only.
+void DbFailValueCopies(long firstCopy = 1, bool onlyThatCopy = false);
+long DbValueCopyFailures();          // copies failed since the switch was set
+void DbClearFaults();
 // 0 when stored; 1 for a missing contact, a bad name or an unknown type.
 int DbWriteSetting(HostContact contact, const SettingWrite& write);
 // 0 when a setting was deleted; 1 when there was none.
@@ -44,6 +50,12 @@ size_t DbSettingCount(HostContact contact, const char* module);
 // save writes a new file and renames it over the old one.
 bool DbLoadFile(const std::string& path, std::string* error);
 bool DbSaveFile(const std::string& path, std::string* error);
+// The points a save passes, in order. A watcher set here is told of each one
+// as the save reaches it (our host program stops itself at one of them when
+// asked to, to show that a crash there loses nothing). Set it before saving.
+enum class SaveStep { kBeforeOpen, kHalfWritten, kWritten, kFlushed, kRenamed };
+typedef void (*SaveStepWatcher)(SaveStep step);
+void SetSaveStepWatcher(SaveStepWatcher watcher);   // nullptr: none
 // The same formats in memory, for the file functions and their tests.
 std::string DbSerialize();
 bool DbDeserialize(const std::string& bytes, std::string* error);

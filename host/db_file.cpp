@@ -1,5 +1,7 @@
 // Reading and writing the database file. A save never leaves a half-written
-// file behind: it writes a new file beside the old one and renames it over.
+// database behind: it writes a new file beside the old one and renames it
+// over, so a crash at any point leaves the old file or the new one, whole; a
+// new file a crash left behind is never read and the next save replaces it.
 #include <cstdio>
 #include <string>
 
@@ -44,7 +46,24 @@ bool RenameOver(const std::string& from, const std::string& to) {
 #endif
 }
 
+SaveStepWatcher gSaveStepWatcher = nullptr;
+
+void Reached(SaveStep step) {
+    if (gSaveStepWatcher) gSaveStepWatcher(step);
+}
+
+// Two halves, so that a watcher sees the file half written.
+bool WriteImage(FILE* file, const std::string& bytes) {
+    size_t half = bytes.size() / 2;
+    bool written = fwrite(bytes.data(), 1, half, file) == half;
+    Reached(SaveStep::kHalfWritten);
+    size_t rest = bytes.size() - half;
+    return fwrite(bytes.data() + half, 1, rest, file) == rest && written;
+}
+
 }  // namespace
+
+void SetSaveStepWatcher(SaveStepWatcher watcher) { gSaveStepWatcher = watcher; }
 
 bool DbLoadFile(const std::string& path, std::string* error) {
     std::string bytes;
@@ -63,19 +82,23 @@ bool DbLoadFile(const std::string& path, std::string* error) {
 bool DbSaveFile(const std::string& path, std::string* error) {
     std::string bytes = DbSerialize();
     std::string temporary = path + ".new";
+    Reached(SaveStep::kBeforeOpen);
     FILE* file = fopen(temporary.c_str(), "wb");
     if (!file) {
         *error = "cannot create " + temporary;
         return false;
     }
-    bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bool written = WriteImage(file, bytes);
+    Reached(SaveStep::kWritten);
     written = fflush(file) == 0 && SyncFile(file) && written;
     written = fclose(file) == 0 && written;
+    if (written) Reached(SaveStep::kFlushed);
     if (!written || !RenameOver(temporary, path)) {
         std::remove(temporary.c_str());
         *error = "cannot write " + path;
         return false;
     }
+    Reached(SaveStep::kRenamed);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The database services over the store of database.cpp. Every write and every
 // delete raises "DB/Contact/SettingChanged" on the calling thread once the
 // store's lock is released.
+#include <string>
+
 #include "db/records.h"
 #include "host/database.h"
 #include "host/host_services.h"
@@ -70,6 +72,22 @@ HostResult DeleteContact(HostWParam contact, HostLParam) {
 }
 
 }  // namespace
+
+HostResult DatabaseFailureResult(const char* service) {
+    const std::string name = service;
+    if (name == "DB/Contact/Add" || name == "DB/Contact/FindFirst" || name == "DB/Contact/FindNext") return 0;
+    if (name == "DB/Contact/EnumSettings") return -1;
+    return 1;
+}
+
+void FailDatabaseService(const char* service, long firstCall, bool onlyThatCall) {
+    FailService(service, DatabaseFailureResult(service), firstCall, onlyThatCall);
+}
+
+void ClearHostFaults() {
+    ClearServiceFaults();
+    DbClearFaults();
+}
 
 void RegisterDatabaseServices() {
     gSettingChanged = MakeEvent("DB/Contact/SettingChanged");

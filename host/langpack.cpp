@@ -22,6 +22,23 @@ void StripLineEnd(std::string* line) {
     while (!line->empty() && (line->back() == '\r' || line->back() == '\n')) line->pop_back();
 }
 
+// A text of the file is one line: "\n", "\r" and "\t" stand for a line feed, a
+// carriage return and a tab, "\\" for one backslash; any other backslash stays.
+std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char next = i + 1 < text.size() ? text[i + 1] : 0;
+        char meant = next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next == '\\' ? '\\' : 0;
+        if (text[i] != '\\' || !meant) {
+            out += text[i];
+            continue;
+        }
+        out += meant;
+        ++i;
+    }
+    return out;
+}
+
 }  // namespace
 
 void AddTranslation(const char* english, const char* translation) {
@@ -49,10 +66,10 @@ bool LoadLanguageFile(const std::string& path) {
     while (std::getline(file, line)) {
         StripLineEnd(&line);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            english = line.substr(1, line.size() - 2);
+            english = Unescaped(line.substr(1, line.size() - 2));
             pending = true;
         } else if (pending && !line.empty() && line[0] != ';') {
-            AddTranslation(english.c_str(), line.c_str());
+            AddTranslation(english.c_str(), Unescaped(line).c_str());
             pending = false;
         }
     }

@@ -1,5 +1,8 @@
 // korvane-host: loads the plug-ins over a database file and runs the main menu.
 //   korvane-host [--db FILE] [--lang FILE] [--protocol NAME]... [--choose "MENU ITEM"] [--exit-after SECONDS] [PLUGIN.dll ...]
+// With KORVANE_HOST_STOP_IN_SAVE naming a point of the database save
+// (before-open, half-written, written, flushed, renamed), the program ends
+// itself there at once with exit code 3, as a crash at that point would.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +11,43 @@
 #include <commctrl.h>
 
 #include "host/app.h"
+#include "host/database.h"
 #include "host/host_services.h"
 
 namespace {
+
+const UINT kStoppedInSave = 3;
+
+struct StopPoint {
+    const char* name;
+    host::SaveStep step;
+};
+const StopPoint kStopPoints[] = {
+    {"before-open", host::SaveStep::kBeforeOpen}, {"half-written", host::SaveStep::kHalfWritten},
+    {"written", host::SaveStep::kWritten},        {"flushed", host::SaveStep::kFlushed},
+    {"renamed", host::SaveStep::kRenamed},
+};
+host::SaveStep gStopAt = host::SaveStep::kBeforeOpen;   // read only once the watcher is set
+
+// No clean-up of any kind: buffered bytes, open files and plug-ins are left
+// as a crash leaves them.
+void StopAtChosenPoint(host::SaveStep step) {
+    if (step == gStopAt) TerminateProcess(GetCurrentProcess(), kStoppedInSave);
+}
+
+// False when the variable names no point of the save.
+bool WatchForStopInSave() {
+    const char* name = getenv("KORVANE_HOST_STOP_IN_SAVE");
+    if (!name || !*name) return true;
+    for (const StopPoint& point : kStopPoints) {
+        if (strcmp(name, point.name) != 0) continue;
+        gStopAt = point.step;
+        host::SetSaveStepWatcher(StopAtChosenPoint);
+        return true;
+    }
+    fprintf(stderr, "korvane-host: KORVANE_HOST_STOP_IN_SAVE names no point of the save: %s\n", name);
+    return false;
+}
 
 struct CommandLine {
     host::HostOptions options;
@@ -52,6 +89,7 @@ int main(int argc, char** argv) {
                         "[--protocol NAME]... [--exit-after SECONDS] [PLUGIN.dll ...]\n");
         return 2;
     }
+    if (!WatchForStopInSave()) return 2;
     // With no plug-in named, every DLL of the "plugins" folder beside the host.
     if (line.options.plugins.empty()) line.options.plugins = host::PluginsBesideHost();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};

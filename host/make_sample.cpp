@@ -1,44 +1,17 @@
 // korvane-make-sample FILE: writes a sample profile for trying the editor: the
 // global settings in several modules with every value type, and twenty
 // contacts over three protocols (the demo host loads only two of them).
-#include <cstdio>
+#include <cstdint>
 #include <string>
 
 #include "host/database.h"
+#include "host/db_generator.h"
 
 namespace {
 
-void Put(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
-    SettingWrite write;
-    write.module = module;
-    write.setting = setting;
-    write.value = value;
-    host::DbWriteSetting(contact, write);
-}
-
-void PutNumber(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number) {
-    SettingValue value{};
-    value.type = type;
-    if (type == kTypeByte) value.byteValue = static_cast<uint8_t>(number);
-    if (type == kTypeWord) value.wordValue = static_cast<uint16_t>(number);
-    if (type == kTypeDword) value.dwordValue = number;
-    Put(contact, module, setting, value);
-}
-
-void PutText(HostContact contact, const char* module, const char* setting, const char* text) {
-    SettingValue value{};
-    value.type = kTypeString;
-    value.text = const_cast<char*>(text);
-    Put(contact, module, setting, value);
-}
-
-void PutBlob(HostContact contact, const char* module, const char* setting, const std::string& bytes) {
-    SettingValue value{};
-    value.type = kTypeBlob;
-    value.blob.length = static_cast<uint16_t>(bytes.size());
-    value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data()));
-    Put(contact, module, setting, value);
-}
+using generator::PutBlob;
+using generator::PutNumber;
+using generator::PutText;
 
 void GlobalSettings() {
     PutNumber(0, "CList", "State", kTypeByte, 2);
@@ -78,7 +51,7 @@ void Contacts() {
         PutText(contact, protocol, "Nick", name);
         PutNumber(contact, protocol, "Status", kTypeWord, 40071 + index % 3);
         PutNumber(contact, protocol, "UIN", kTypeDword, 100000u + static_cast<uint32_t>(index) * 7919u);
-        if (index % 4 == 0) PutText(contact, "CList", "MyHandle", (std::string(name) + " (work)").c_str());
+        if (index % 4 == 0) PutText(contact, "CList", "MyHandle", std::string(name) + " (work)");
         if (index % 5 == 0) PutNumber(contact, "CList", "Hidden", kTypeByte, 1);
         if (index % 6 == 0) PutBlob(contact, "UserInfo", "Photo", std::string("\x89PNG\r\n", 6));
         ++index;
@@ -88,17 +61,8 @@ void Contacts() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: korvane-make-sample FILE\n");
-        return 2;
-    }
-    host::DbClear();
-    GlobalSettings();
-    Contacts();
-    std::string error;
-    if (!host::DbSaveFile(argv[1], &error)) {
-        fprintf(stderr, "korvane-make-sample: %s\n", error.c_str());
-        return 1;
-    }
-    return 0;
+    return generator::GenerateDatabase(argc, argv, "korvane-make-sample", [] {
+        GlobalSettings();
+        Contacts();
+    });
 }

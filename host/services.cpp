@@ -40,6 +40,26 @@ std::map<std::string, std::unique_ptr<Event>, std::less<>> gEvents;
 std::set<Hook*> gHooks;
 std::atomic<MessageSender> gSender{nullptr};
 
+struct Fault {
+    HostResult result;
+    long firstCall;
+    bool onlyThatCall;
+    long calls;         // since the fault was set
+    long failures;
+};
+std::map<std::string, Fault, std::less<>> gFaults;
+
+// Counts the call; true when this one is to fail.
+bool FailsNow(const char* name) {
+    auto it = gFaults.find(name);
+    if (it == gFaults.end()) return false;
+    Fault& fault = it->second;
+    ++fault.calls;
+    bool fails = fault.onlyThatCall ? fault.calls == fault.firstCall : fault.calls >= fault.firstCall;
+    if (fails) ++fault.failures;
+    return fails;
+}
+
 Service* FindEnabledService(const char* name) {
     if (!name || gSwitchedOff.count(name)) return nullptr;
     auto it = gServices.find(name);
@@ -132,6 +152,7 @@ HostResult CallService(const char* name, HostWParam wParam, HostLParam lParam) {
         Service* service = FindEnabledService(name);
         if (!service) return kServiceNotFound;
         service->calls++;
+        if (!gFaults.empty() && FailsNow(name)) return gFaults.find(name)->second.result;
         function = service->function;
     }
     return function(wParam, lParam);
@@ -230,12 +251,29 @@ long ServiceCallCount(const char* name) {
     return it == gServices.end() ? 0 : it->second->calls.load();
 }
 
+void FailService(const char* name, HostResult result, long firstCall, bool onlyThatCall) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gFaults[name] = Fault{result, firstCall, onlyThatCall, 0, 0};
+}
+
+long ServiceFailures(const char* name) {
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = gFaults.find(name);
+    return it == gFaults.end() ? 0 : it->second.failures;
+}
+
+void ClearServiceFaults() {
+    std::lock_guard<std::mutex> guard(gLock);
+    gFaults.clear();
+}
+
 void ResetServices() {
     std::lock_guard<std::mutex> guard(gLock);
     for (auto& entry : gEvents) DeleteHooksOf(entry.second.get());
     gEvents.clear();
     gServices.clear();
     gSwitchedOff.clear();
+    gFaults.clear();
 }
 
 const HostLink* LinkRecord() { return &kLink; }

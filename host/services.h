@@ -32,7 +32,15 @@ int HookCount(const char* eventName);
 // How often a service was called since it was made (0 when it does not exist).
 long ServiceCallCount(const char* name);
 
-// Forgets every service, event and hook.
+// A failing service is there but fails: from its firstCall-th call after this
+// one (counting from 1) on, or at that call only, it returns the result at
+// once and does none of its work. Setting a fault again starts its count anew.
+void FailService(const char* name, HostResult result, long firstCall = 1, bool onlyThatCall = false);
+// How many calls the service's fault has failed so far (0 without a fault).
+long ServiceFailures(const char* name);
+void ClearServiceFaults();
+
+// Forgets every service, event, hook and fault.
 void ResetServices();
 
 const HostLink* LinkRecord();

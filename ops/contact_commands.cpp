@@ -4,6 +4,7 @@
 
 #include "db/names.h"
 #include "db/read_value.h"
+#include "db/value_text.h"
 #include "ops/copy_module.h"
 #include "plugin/host.h"
 #include "res/resource.h"
@@ -26,7 +27,8 @@ bool ConfirmationWanted() {
 
 bool UserAgrees(const char* label) {
     char question[kQuestionSize];
-    snprintf(question, sizeof question, Translate("Are you sure you want to delete contact \"%s\"?"), label);
+    const char* original = "Are you sure you want to delete contact \"%s\"?";
+    snprintf(question, sizeof question, CheckedFormat(Translate(original), original), label);
     return MessageBoxA(nullptr, question, Translate("Confirm Contact Delete"), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
@@ -42,7 +44,8 @@ void ForgetShownContact(HWND tree, HostContact contact) {
 
 bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact contact) {
     if (ConfirmationWanted() && !UserAgrees(label)) return false;
-    CallHostService("DB/Contact/Delete", contact, 0);
+    // A contact the host did not delete keeps its item: the tree shows the database.
+    if (CallHostService("DB/Contact/Delete", contact, 0) != 0) return false;
     ForgetShownContact(tree, contact);
     FreeTreeItemData(tree, contact);
     TreeView_DeleteItem(tree, item);
@@ -50,8 +53,9 @@ bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact con
 }
 
 bool CloneContact(HostContact source) {
-    HostContact clone = static_cast<HostContact>(CallHostService("DB/Contact/Add", 0, 0));
-    if (!clone) return false;
+    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
+    if (added == 0 || added == kServiceNotFound) return false;
+    HostContact clone = static_cast<HostContact>(added);
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);

@@ -6,6 +6,7 @@
 #include "plugin/host.h"
 #include "plugin/ownerless_dialogs.h"
 #include "plugin/state.h"
+#include "plugin/worker.h"
 #include "res/resource.h"
 #include "transfer/import_dialog.h"
 #include "watch/watch_list.h"
@@ -28,6 +29,8 @@ PluginInfo gInfo = {
 };
 
 const int kMenuPosition = 1900000001;
+// Long enough for a worker to see that its window is gone and end.
+const unsigned kWorkerEndWaitMs = 2000;
 
 void AddMenuItem() {
     MainMenuItem item;
@@ -66,6 +69,9 @@ extern "C" __declspec(dllexport) int Unload() {
     // The pasted-text and module-copy dialogs have no owner: none may outlive the DLL.
     CloseImportTextDialogs();
     CloseDialogsOf(CopyModuleDialogProc);
+    // Closing the windows made every worker stop; the tables they read are
+    // freed only once they have ended.
+    WaitForWorkers(kWorkerEndWaitMs);
     FreeKnownModules();
     RemoveAllWatches();
     UnhookHostEvent(gPlugin.settingChangedHook);

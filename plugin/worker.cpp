@@ -3,9 +3,14 @@
 #include <process.h>
 #include <windows.h>
 
+#include <atomic>
+
 #include "plugin/host.h"
 
 namespace {
+
+// Workers started and not yet ended.
+std::atomic<long> gRunningWorkers{0};
 
 // Lives on StartWorker's stack until the new thread signals its event.
 struct WorkerStart {
@@ -16,7 +21,10 @@ struct WorkerStart {
 
 // Pops the thread's registration however the work is left.
 struct PopOnExit {
-    ~PopOnExit() { CallHostService("Miranda/Thread/Pop", 0, 0); }
+    ~PopOnExit() {
+        CallHostService("Miranda/Thread/Pop", 0, 0);
+        --gRunningWorkers;
+    }
 };
 
 void RunGuarded(WorkerFunction function, uintptr_t argument) {
@@ -48,8 +56,29 @@ uintptr_t StartWorker(WorkerFunction function, unsigned stackSize, uintptr_t arg
     start.argument = argument;
     // The runtime's start sets up its per-thread state and closes the thread's
     // handle itself when the thread ends.
+    ++gRunningWorkers;
     uintptr_t thread = _beginthread(WorkerEntry, stackSize, &start);
-    if (thread != kNoThread) WaitForSingleObject(start.event, INFINITE);
+    if (thread != kNoThread) {
+        WaitForSingleObject(start.event, INFINITE);
+    } else {
+        --gRunningWorkers;
+    }
     CloseHandle(start.event);
     return thread;
+}
+
+bool WaitForWorkers(unsigned milliseconds) {
+    DWORD start = GetTickCount();
+    while (gRunningWorkers.load() > 0) {
+        DWORD waited = GetTickCount() - start;
+        if (waited >= milliseconds) return false;
+        // A worker may be waiting for this thread to answer a message it sent.
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
 }

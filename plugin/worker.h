@@ -9,3 +9,7 @@ typedef void (*WorkerFunction)(uintptr_t argument);
 
 // The new thread's handle, or -1 when no thread could be started.
 uintptr_t StartWorker(WorkerFunction function, unsigned stackSize, uintptr_t argument);
+
+// Waits, answering this thread's messages, until every worker started here has
+// ended; false when some still run after the time given.
+bool WaitForWorkers(unsigned milliseconds);

@@ -58,6 +58,10 @@ void Flush(SearchRun* run) {
     run->lastFlush = GetTickCount();
 }
 
+// The language file's form of a line format, or the English one when the
+// translation asks for other arguments than the line has.
+const char* TranslatedFormat(const char* format) { return CheckedFormat(Translate(format), format); }
+
 FoundLine* NextLine(SearchRun* run) {
     if (run->batch.count == kSearchBatchLines) Flush(run);
     FoundLine* line = &run->batch.lines[run->batch.count++];
@@ -95,15 +99,17 @@ void AddSearchResult(SearchRun* run, HostContact contact, const char* module, co
     line->result = result;
     switch (kind) {
         case kFoundModule:
-            FormatText(line->text, sizeof line->text, Translate("Found Module \"%s\" in contact \"%s\""), module, name);
+            FormatText(line->text, sizeof line->text, TranslatedFormat("Found Module \"%s\" in contact \"%s\""), module,
+                       name);
             break;
         case kFoundSettingName:
-            FormatText(line->text, sizeof line->text, Translate("Found Setting \"%s\" in module \"%s\" in contact \"%s\""),
-                       setting, module, name);
+            FormatText(line->text, sizeof line->text,
+                       TranslatedFormat("Found Setting \"%s\" in module \"%s\" in contact \"%s\""), setting, module, name);
             break;
         default:
             FormatText(line->text, sizeof line->text,
-                       Translate("Found in Setting \"%s\" in module \"%s\" in contact \"%s\""), setting, module, name);
+                       TranslatedFormat("Found in Setting \"%s\" in module \"%s\" in contact \"%s\""), setting, module,
+                       name);
             break;
     }
 }
@@ -132,7 +138,7 @@ void ContactDone(void* user, HostContact) {
 void AddStatusLines(SearchRun* run, SearchOutcome outcome, int found) {
     if (outcome == kSearchEnded) {
         NextLine(run);
-        FormatText(NextLine(run)->text, kStatusLineSize, Translate("Finished. %d items found"), found);
+        FormatText(NextLine(run)->text, kStatusLineSize, TranslatedFormat("Finished. %d items found"), found);
         return;
     }
     // The lines found so far stay; the error has no closing lines.
@@ -163,7 +169,7 @@ void SearchWorker(uintptr_t argument) {
     run.lastFlush = GetTickCount();
     run.named = false;
     run.namedContact = 0;
-    FormatText(NextLine(&run)->text, kStatusLineSize, Translate("Searching for: %s"), request->text);
+    FormatText(NextLine(&run)->text, kStatusLineSize, TranslatedFormat("Searching for: %s"), request->text);
     NextLine(&run);
     Flush(&run);
     SearchPattern pattern;

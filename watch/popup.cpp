@@ -24,41 +24,9 @@ const char kWordFormat[] = "Database Setting Changed: \nModule: \"%s\" , Setting
 const char kDwordFormat[] = "Database Setting Changed: \nModule: \"%s\" , Setting: \"%s\"\nNew Value: (DWORD) 0x%X";
 const char kStringFormat[] = "Database Setting Changed: \nModule: \"%s\" , Setting: \"%s\"\nNew Value: \"%s\"";
 
-const size_t kMaxConversions = 8;
-
-// The conversion letters of a printf format in order ("%%" skipped, a '*'
-// counted as one); false when there are more than the buffer holds.
-bool Conversions(const char* format, char* letters, size_t size) {
-    size_t count = 0;
-    for (const char* at = format; *at; ++at) {
-        if (*at != '%') continue;
-        ++at;
-        if (*at == '%') continue;
-        while (*at && strchr("-+ #0123456789.*hlLqjzt", *at)) {
-            if (*at == '*') {
-                if (count + 1 >= size) return false;
-                letters[count++] = '*';
-            }
-            ++at;
-        }
-        if (!*at || count + 1 >= size) return false;
-        letters[count++] = *at;
-    }
-    letters[count] = 0;
-    return true;
-}
-
 // The language pack's form of a message format, unless it asks for other
 // arguments than the English one: such a format would read past them.
-const char* TranslatedFormat(const char* format) {
-    const char* translated = Translate(format);
-    char wanted[kMaxConversions + 1];
-    char found[kMaxConversions + 1];
-    if (translated == format || !Conversions(format, wanted, sizeof wanted) ||
-        !Conversions(translated, found, sizeof found) || strcmp(wanted, found) != 0)
-        return format;
-    return translated;
-}
+const char* TranslatedFormat(const char* format) { return CheckedFormat(Translate(format), format); }
 
 // The text a host service answered, or none for 0 and a missing service.
 const char* HostText(HostResult result) {

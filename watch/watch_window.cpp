@@ -96,6 +96,9 @@ void ShowModuleRows(HWND list, const WatchEntry& entry) {
 void SetupColumns(HWND list) { AddListColumns(list, kColumns, sizeof kColumns / sizeof kColumns[0]); }
 
 BOOL Initialise(HWND window) {
+    // Known before the first fill reads the watches: a change made by another
+    // thread from then on asks this window for a refill, none falls between.
+    gPlugin.watchWindow = window;
     gRefillPosted = false;      // a refill posted to a window closed since is lost with it
     HWND list = GetDlgItem(window, IDC_WATCH_LIST);
     SetupColumns(list);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -279,6 +280,76 @@ TEST_F(DbFileTest, FilesOfAnotherKindAreRefusedWithAReason) {
     EXPECT_FALSE(host::DbLoadFile(folder.File("missing.kvdb"), &error));
     EXPECT_NE(std::string::npos, error.find("missing.kvdb")) << error;
     EXPECT_EQ(other, host::DbSerialize()) << "a refused load keeps the database";
+}
+
+// What the disk holds at each point a save passes, as a crash there would find it.
+struct StepSeen {
+    host::SaveStep step;
+    bool newFileExists;
+    std::string file;
+    std::string newFile;
+};
+std::vector<StepSeen> gStepsSeen;
+std::string gWatchedPath;
+
+void RecordStep(host::SaveStep step) {
+    std::string newPath = gWatchedPath + ".new";
+    bool newFileExists = fs::is_regular_file(newPath);
+    gStepsSeen.push_back({step, newFileExists, ReadFile(gWatchedPath), newFileExists ? ReadFile(newPath) : ""});
+}
+
+// Stops watching when the test ends, whichever way it ends.
+struct StepWatch {
+    explicit StepWatch(const std::string& path) {
+        gStepsSeen.clear();
+        gWatchedPath = path;
+        host::SetSaveStepWatcher(RecordStep);
+    }
+    ~StepWatch() { host::SetSaveStepWatcher(nullptr); }
+};
+
+TEST_F(DbFileTest, OldFileStaysWholeUntilTheRenameOfAWholeNewFile) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    std::string path = folder.File("profile.kvdb");
+    FillSample();
+    std::string error;
+    ASSERT_TRUE(host::DbSaveFile(path, &error)) << error;
+    std::string old = ReadFile(path);
+    hostcall::WriteString(0, "Korvane", "Title", "changed");
+    std::string fresh = host::DbSerialize();
+
+    StepWatch watch(path);
+    ASSERT_TRUE(host::DbSaveFile(path, &error)) << error;
+    using S = host::SaveStep;
+    const S order[] = {S::kBeforeOpen, S::kHalfWritten, S::kWritten, S::kFlushed, S::kRenamed};
+    ASSERT_EQ(std::size(order), gStepsSeen.size());
+    for (size_t i = 0; i < gStepsSeen.size(); ++i) {
+        const StepSeen& seen = gStepsSeen[i];
+        SCOPED_TRACE("step " + std::to_string(i));
+        EXPECT_EQ(order[i], seen.step);
+        bool renamed = seen.step == S::kRenamed;
+        EXPECT_TRUE((renamed ? fresh : old) == seen.file) << "the file is one whole image or the other";
+        EXPECT_EQ(seen.step != S::kBeforeOpen && !renamed, seen.newFileExists);
+        if (seen.newFileExists) {
+            EXPECT_LE(seen.newFile.size(), fresh.size());
+            EXPECT_EQ(0u, fresh.compare(0, seen.newFile.size(), seen.newFile)) << "the new file grows by the image";
+        }
+    }
+    EXPECT_TRUE(fresh == gStepsSeen[3].newFile) << "flushed: the new file is whole before the rename";
+}
+
+TEST_F(DbFileTest, SaveThatCannotCreateItsNewFileStopsBeforeWriting) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.ok());
+    std::string path = folder.File("profile.kvdb");
+    fs::create_directory(path + ".new");
+    StepWatch watch(path);
+    std::string error;
+    EXPECT_FALSE(host::DbSaveFile(path, &error));
+    ASSERT_EQ(1u, gStepsSeen.size());
+    EXPECT_EQ(host::SaveStep::kBeforeOpen, gStepsSeen[0].step);
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(DbFileTest, StaleNewFileFromACrashIsHarmless) {

@@ -2,6 +2,7 @@
 
 void HostCoreTest::SetUp() {
     host::ResetServices();
+    host::ClearHostFaults();
     host::DbClear();
     host::ResetPluginThreads();
     host::ClearTranslations();
@@ -17,6 +18,7 @@ void HostCoreTest::SetUp() {
 void HostCoreTest::TearDown() {
     SetHostLink(nullptr);
     host::ResetServices();
+    host::ClearHostFaults();
     host::DbClear();
     host::ClearTranslations();
 }

@@ -1,5 +1,7 @@
 #include "tests/support/ui.h"
 
+#include <commctrl.h>
+
 #include "host/app.h"
 
 namespace {
@@ -59,6 +61,22 @@ RECT ChildRect(HWND parent, int control) {
 void KeyDown(WORD key) { SendKey(key, 0); }
 
 void KeyUp(WORD key) { SendKey(key, KEYEVENTF_KEYUP); }
+
+void RightClickAt(HWND window, POINT point) {
+    POINT screen = point;
+    ClientToScreen(window, &screen);
+    SetCursorPos(screen.x, screen.y);
+    PostMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(point.x, point.y));
+    PostMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
+    host::PumpPending();
+}
+
+bool RightClickTreeItem(HWND tree, HTREEITEM item) {
+    RECT area = {};
+    if (!TreeView_GetItemRect(tree, item, &area, TRUE)) return false;
+    RightClickAt(tree, POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2});
+    return true;
+}
 
 void PostCommandAndPump(HWND window, int command) {
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);

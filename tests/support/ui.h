@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 
@@ -16,6 +17,13 @@ RECT ChildRect(HWND parent, int control);
 // Holds a key down through the input queue, as a finger on the key does.
 void KeyDown(WORD key);
 void KeyUp(WORD key);
+
+// The pointer goes to the point (the window's client coordinates) and the right
+// button goes down and up there, as a user's right click; the window's own
+// hit tests then find the point through the pointer and the message.
+void RightClickAt(HWND window, POINT point);
+// The same on the middle of a tree item's label.
+bool RightClickTreeItem(HWND tree, HTREEITEM item);
 
 // Posts a command and pumps until it has been handled.
 void PostCommandAndPump(HWND window, int command);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "host/host_services.h"
+
 std::string BesideTests(const std::string& name) {
     char self[MAX_PATH];
     DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
@@ -46,12 +48,15 @@ void WinHostTest::StartWith(const std::vector<std::string>& plugins, const std::
     options.plugins = plugins;
     options.databasePath = database;
     options.showWindow = false;
+    host::ClearHostFaults();
     std::string error;
     ASSERT_TRUE(host::StartHost(options, &error)) << error;
     started_ = true;
 }
 
 void WinHostTest::TearDown() {
+    // A fault set by the test must not hinder the host's own stop.
+    host::ClearHostFaults();
     if (started_) host::StopHost();
     started_ = false;
 }

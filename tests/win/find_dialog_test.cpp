@@ -457,7 +457,7 @@ TEST_F(FindDialogTest, LinesAreCutToTheirBuffers) {
     EXPECT_EQ(lines[2], full.substr(0, 255));
     const SearchResult* record = Record(dialog, 2);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(std::string(record->setting), longName.substr(0, 127));
+    EXPECT_EQ(std::string(record->setting), longName);      // the jump needs the whole name
 }
 
 TEST_F(FindDialogTest, TextsGoThroughTheLanguagePack) {

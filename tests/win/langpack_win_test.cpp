@@ -80,3 +80,15 @@ TEST_F(LanguageTest, LanguageFileGivesTranslations) {
     EXPECT_STREQ(host::TranslateText("Find"), "Suchen");
     EXPECT_STREQ(host::TranslateText("Other"), "Other");
 }
+
+TEST_F(LanguageTest, EscapesInTheLanguageFileStandForControlCharacters) {
+    std::string path = ScratchFolder("lang-escapes") + "\\langpack.txt";
+    WriteFileBytes(path,
+                   "[Line one\\nLine two]\r\nZeile eins\\r\\nZeile zwei\r\n"
+                   "[Tab\\there]\r\nTab\\tda\r\n"
+                   "[Put a \\ before the space, \\\\n stays]\r\nEin \\ davor, \\\\n bleibt\r\n");
+    ASSERT_TRUE(host::LoadLanguageFile(path));
+    EXPECT_STREQ(host::TranslateText("Line one\nLine two"), "Zeile eins\r\nZeile zwei");
+    EXPECT_STREQ(host::TranslateText("Tab\there"), "Tab\tda");
+    EXPECT_STREQ(host::TranslateText("Put a \\ before the space, \\n stays"), "Ein \\ davor, \\n bleibt");
+}

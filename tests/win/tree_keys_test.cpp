@@ -1,28 +1,13 @@
 // The tree's keys in the real DLL's main window: they act on the selected
 // item when the key is released, and Up and Down make the settings list
 // follow the selection.
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/tree_fixture.h"
 #include "tests/support/modal.h"
-#include "tests/support/tree_reader.h"
 
 namespace {
 
-class TreeKeysTest : public MainWindowTest {
+class TreeKeysTest : public TreeWindowTest {
 protected:
-    void OpenOn() {
-        hostcall::WriteByte(0, "Korvane", "ExpandSettingsOnOpen", 1);
-        window_ = OpenFilled();
-        ASSERT_NE(window_, nullptr);
-        tree_ = GetDlgItem(window_, IDC_TREE);
-        list_ = GetDlgItem(window_, IDC_SETTINGS);
-    }
-    HTREEITEM Settings() { return ChildNamed(tree_, TVI_ROOT, "Settings").handle; }
-    HTREEITEM Contacts() { return ChildNamed(tree_, TVI_ROOT, "Contacts").handle; }
-    HTREEITEM Module(HTREEITEM parent, const char* name) { return ChildNamed(tree_, parent, name).handle; }
-    HTREEITEM ContactItem() {
-        std::vector<ShownItem> people = Children(tree_, Contacts());
-        return people.empty() ? nullptr : people[0].handle;
-    }
     void Press(WPARAM key) {
         SendMessageA(tree_, WM_KEYDOWN, key, 0);
         host::PumpPending();
@@ -36,12 +21,7 @@ protected:
         TreeView_SelectItem(tree_, item);
         host::PumpPending();
     }
-    int Rows() { return ListView_GetItemCount(list_); }
     std::string SelectedLabel() { return ReadShownItem(tree_, TreeView_GetSelection(tree_)).label; }
-
-    HWND window_ = nullptr;
-    HWND tree_ = nullptr;
-    HWND list_ = nullptr;
 };
 
 }  // namespace
@@ -202,4 +182,19 @@ TEST_F(TreeKeysTest, F2EditsAModuleLabelOnly) {
     ASSERT_NE(edit, nullptr);
     SendMessageA(edit, WM_KEYUP, VK_ESCAPE, 0);
     host::PumpPending();
+}
+
+TEST_F(TreeKeysTest, AContactTheHostDoesNotDeleteKeepsItsItem) {
+    hostcall::WriteByte(0, "CList", "ConfirmDelete", 0);
+    HostContact contact = hostcall::AddContact();
+    hostcall::WriteByte(contact, "M", "a", 1);
+    OpenOn();
+    HTREEITEM item = ContactItem();
+    Select(item);
+    host::FailDatabaseService("DB/Contact/Delete");
+    Release(VK_DELETE);
+    host::ClearHostFaults();
+    EXPECT_EQ(hostcall::Contacts().size(), 1u);
+    EXPECT_EQ(ContactItem(), item);
+    EXPECT_TRUE(ReadShownItem(tree_, item).hasData) << "the item keeps its record";
 }

@@ -2,10 +2,9 @@
 // does: the pointer goes over the item, the right button goes down and up,
 // and the menu's keys pick the command. The pointer is shared by every
 // program on the desktop, so these tests run one at a time.
-#include "tests/support/main_window_fixture.h"
 #include "tests/support/menu_chooser.h"
 #include "tests/support/modal.h"
-#include "tests/support/tree_reader.h"
+#include "tests/support/tree_fixture.h"
 
 namespace {
 
@@ -15,50 +14,16 @@ const std::vector<std::string> kContactMenu = {"&Clone", "&Delete", "-", "Export
                                                "Import Settings", "-", "&Add Module"};
 const std::vector<std::string> kSettingsMenu = {"&Add Module", "Export Settings", "Import Settings"};
 
-class TreeMenuTest : public MainWindowTest {
+class TreeMenuTest : public TreeWindowTest {
 protected:
-    void OpenOn() {
-        hostcall::WriteByte(0, "Korvane", "ExpandSettingsOnOpen", 1);
-        window_ = OpenFilled();
-        ASSERT_NE(window_, nullptr);
-        tree_ = GetDlgItem(window_, IDC_TREE);
-        list_ = GetDlgItem(window_, IDC_SETTINGS);
-    }
-    HTREEITEM Settings() { return ChildNamed(tree_, TVI_ROOT, "Settings").handle; }
-    HTREEITEM Contacts() { return ChildNamed(tree_, TVI_ROOT, "Contacts").handle; }
-    HTREEITEM Module(HTREEITEM parent, const char* name) { return ChildNamed(tree_, parent, name).handle; }
-    std::vector<ShownItem> People() { return Children(tree_, Contacts()); }
-    HTREEITEM ContactItem() {
-        TreeView_Expand(tree_, Contacts(), TVE_EXPAND);
-        std::vector<ShownItem> people = People();
-        return people.empty() ? nullptr : people[0].handle;
-    }
-    HTREEITEM ContactModule(const char* name) {
-        TreeView_Expand(tree_, ContactItem(), TVE_EXPAND);
-        return Module(ContactItem(), name);
-    }
-
-    // The pointer goes to the point (tree client coordinates) and the right
-    // button goes down and up there; the chooser made before answers the menu.
-    void RightClickAt(POINT point, const MenuChooser&) {
-        POINT screen = point;
-        ClientToScreen(tree_, &screen);
-        SetCursorPos(screen.x, screen.y);
-        PostMessageA(tree_, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(point.x, point.y));
-        PostMessageA(tree_, WM_RBUTTONUP, 0, MAKELPARAM(point.x, point.y));
-        host::PumpPending();
-    }
-    void RightClick(HTREEITEM item, const MenuChooser& chooser) {
-        RECT area = {};
-        ASSERT_TRUE(TreeView_GetItemRect(tree_, item, &area, TRUE));
-        RightClickAt(POINT{(area.left + area.right) / 2, (area.top + area.bottom) / 2}, chooser);
-    }
+    // The chooser made before answers the menu the click opens.
+    void RightClickAt(POINT point, const MenuChooser&) { ::RightClickAt(tree_, point); }
+    void RightClick(HTREEITEM item, const MenuChooser&) { ASSERT_TRUE(RightClickTreeItem(tree_, item)); }
     std::vector<std::string> MenuOf(HTREEITEM item) {
         MenuChooser chooser(0);
         RightClick(item, chooser);
         return chooser.shown() ? chooser.texts() : std::vector<std::string>{"(no menu)"};
     }
-    int Rows() { return ListView_GetItemCount(list_); }
     HWND WaitForDialog(const char* caption) {
         HWND dialog = nullptr;
         EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
@@ -68,10 +33,6 @@ protected:
         ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0; }, kWait));
         host::PumpPending();
     }
-
-    HWND window_ = nullptr;
-    HWND tree_ = nullptr;
-    HWND list_ = nullptr;
 };
 
 }  // namespace
@@ -247,6 +208,39 @@ TEST_F(TreeMenuTest, CloneCopiesEverySettingButBlobsAndTheTreeShowsTheClone) {
     EXPECT_EQ(hostcall::SettingNames(contact, "M").size(), 5u) << "the source keeps everything";
     WaitForFill();
     EXPECT_EQ(People().size(), 2u);
+}
+
+TEST_F(TreeMenuTest, ACloneTheHostCannotMakeOrFillEndsAsTheHostSaid) {
+    HostContact contact = hostcall::AddContact();
+    hostcall::WriteByte(contact, "M", "a", 1);
+    OpenOn();
+    auto clone = [&](ModalAnswerer& answerer) {
+        MenuChooser chooser(ID_CONTACT_CLONE);
+        RightClick(ContactItem(), chooser);
+        host::PumpPending();
+        return answerer.boxes().size();
+    };
+    {
+        ModalAnswerer answerer;
+        host::FailDatabaseService("DB/Contact/Add");
+        EXPECT_EQ(clone(answerer), 0u) << "no contact made: nothing shown";
+        host::ClearHostFaults();
+        host::SetServiceEnabled("DB/Contact/Add", false);
+        EXPECT_EQ(clone(answerer), 0u) << "no such service: nothing shown";
+        host::SetServiceEnabled("DB/Contact/Add", true);
+    }
+    EXPECT_EQ(hostcall::Contacts().size(), 1u);
+
+    ModalAnswerer answerer;
+    host::FailDatabaseService("DB/Modules/Enum");
+    ASSERT_EQ(clone(answerer), 1u);
+    host::ClearHostFaults();
+    EXPECT_EQ(answerer.boxes()[0].text, "Error Loading Module List");
+    EXPECT_EQ(answerer.boxes()[0].caption, "Korvane");
+    std::vector<HostContact> contacts = hostcall::Contacts();
+    ASSERT_EQ(contacts.size(), 2u) << "the new contact stays, empty";
+    EXPECT_TRUE(hostcall::SettingNames(contacts[1], "M").empty());
+    EXPECT_EQ(People().size(), 1u) << "the tree is not reloaded";
 }
 
 TEST_F(TreeMenuTest, DeletingAModuleOrAContactFromTheMenu) {

@@ -26,14 +26,6 @@ uint32_t NumberOf(const SettingValue& value) {
     }
 }
 
-void WriteNumber(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number) {
-    switch (type) {
-        case kTypeByte: WriteByteSetting(contact, module, setting, static_cast<uint8_t>(number)); break;
-        case kTypeWord: WriteWordSetting(contact, module, setting, static_cast<uint16_t>(number)); break;
-        default: WriteDwordSetting(contact, module, setting, number); break;
-    }
-}
-
 }  // namespace
 
 void ConvertSetting(HostContact contact, const char* module, const char* setting, int target) {
@@ -48,7 +40,7 @@ void ConvertSetting(HostContact contact, const char* module, const char* setting
     uint32_t number = NumberOf(value);
     uint8_t type = TargetType(target);
     if (type != kTypeString) {
-        WriteNumber(contact, module, setting, type, CutToType(number, type));
+        WriteNumberSetting(contact, module, setting, type, CutToType(number, type));
         return;
     }
     // Unsigned text for a BYTE or WORD, signed for a DWORD.

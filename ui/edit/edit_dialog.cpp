@@ -14,6 +14,7 @@
 #include "res/resource.h"
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
+#include "ui/window_text.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ EditSettingData* MakeData(HostContact contact, const char* module, const char* s
 
 EditSettingData* DataOf(HWND dialog) { return reinterpret_cast<EditSettingData*>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-std::string TextOf(HWND dialog, int control) {
-    HWND box = GetDlgItem(dialog, control);
-    int length = GetWindowTextLengthA(box);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    int read = GetWindowTextA(box, &text[0], length + 1);
-    text.resize(static_cast<size_t>(read > 0 ? read : 0));
-    return text;
-}
+std::string TextOf(HWND dialog, int control) { return WindowText(GetDlgItem(dialog, control)); }
 
 bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
 
@@ -110,6 +104,9 @@ BOOL Initialise(HWND dialog, EditSettingData* data) {
     gTaken = data;
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(data));
     bool existing = data->setting[0] != 0;
+    // A STRING may be far longer than the box's own limit (about 30,000
+    // characters), which would refuse every key typed into a long text.
+    SendDlgItemMessageA(dialog, IDC_EDIT_STRING, EM_SETLIMITTEXT, 0, 0);
     switch (data->value.type) {
         case kTypeByte: SetUpNumber(dialog, *data, IDC_EDIT_TYPE_BYTE, false); SetTitle(dialog, "BYTE", existing); break;
         case kTypeWord: SetUpNumber(dialog, *data, IDC_EDIT_TYPE_WORD, false); SetTitle(dialog, "WORD", existing); break;
@@ -157,15 +154,6 @@ void OnBaseButton(HWND dialog, int button) {
     SetDlgItemTextA(dialog, IDC_EDIT_VALUE, converted);
 }
 
-void Write(const EditSettingData& data, const char* name, uint8_t type, uint32_t number, const std::string& text) {
-    switch (type) {
-        case kTypeByte: WriteByteSetting(data.contact, data.module, name, static_cast<uint8_t>(number)); break;
-        case kTypeWord: WriteWordSetting(data.contact, data.module, name, static_cast<uint16_t>(number)); break;
-        case kTypeDword: WriteDwordSetting(data.contact, data.module, name, number); break;
-        default: WriteStringSetting(data.contact, data.module, name, text.c_str()); break;
-    }
-}
-
 bool IsNumberType(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
 
 // Writes what the dialog shows. False, with the user told why, when nothing
@@ -193,7 +181,11 @@ bool Save(HWND dialog, const EditSettingData& data) {
     }
     if (data.setting[0] && name != data.setting) DeleteSetting(data.contact, data.module, data.setting);
     if (IsNumberType(data.value.type) && type != data.value.type) DeleteSetting(data.contact, data.module, name.c_str());
-    Write(data, name.c_str(), type, number, text);
+    if (type == kTypeString) {
+        WriteStringSetting(data.contact, data.module, name.c_str(), text.c_str());
+    } else {
+        WriteNumberSetting(data.contact, data.module, name.c_str(), type, number);
+    }
     return true;
 }
 

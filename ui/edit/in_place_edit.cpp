@@ -12,6 +12,7 @@
 #include "plugin/host.h"
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
+#include "ui/window_text.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ const size_t kNumberTextSize = 16;
 
 InPlaceEditData* DataOf(HWND editor) {
     return reinterpret_cast<InPlaceEditData*>(GetWindowLongPtrA(editor, GWLP_USERDATA));
-}
-
-std::string WholeText(HWND editor) {
-    int length = GetWindowTextLengthA(editor);
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    int read = GetWindowTextA(editor, &text[0], length + 1);
-    text.resize(static_cast<size_t>(read > 0 ? read : 0));
-    return text;
 }
 
 bool CellRect(HWND list, int row, int column, RECT* cell) {
@@ -76,22 +69,6 @@ void CloseEditor(HWND editor) {
     DestroyWindow(editor);
 }
 
-void WriteNumber(const InPlaceEditData& data, uint8_t type, uint32_t number) {
-    switch (type) {
-        case kTypeByte: WriteByteSetting(data.contact, data.module, data.setting, static_cast<uint8_t>(number)); break;
-        case kTypeWord: WriteWordSetting(data.contact, data.module, data.setting, static_cast<uint16_t>(number)); break;
-        default: WriteDwordSetting(data.contact, data.module, data.setting, number); break;
-    }
-}
-
-void WriteValue(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
-    SettingWrite write;
-    write.module = module;
-    write.setting = setting;
-    write.value = value;
-    CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
-}
-
 // The value moves to the typed name; the old name goes only once the value
 // stands under the new one, so a refused write loses nothing.
 void Rename(const InPlaceEditData& data, const SettingValue& value, const std::string& name) {
@@ -102,16 +79,16 @@ void Rename(const InPlaceEditData& data, const SettingValue& value, const std::s
         ShowError("The setting name is too long!");
         return;
     }
-    WriteValue(data.contact, data.module, name.c_str(), value);
+    WriteSettingValue(data.contact, data.module, name.c_str(), value);
     if (ReadValue(data.contact, data.module, name.c_str()).ok()) DeleteSetting(data.contact, data.module, data.setting);
 }
 
 void CommitData(HWND editor, const InPlaceEditData& data, uint8_t currentType) {
-    DataCommit commit = DecideDataCommit(WholeText(editor), currentType);
+    DataCommit commit = DecideDataCommit(WindowText(editor), currentType);
     switch (commit.action) {
         case DataCommit::kNumber:
             if (commit.deleteFirst) DeleteSetting(data.contact, data.module, data.setting);
-            WriteNumber(data, commit.type, commit.number);
+            WriteNumberSetting(data.contact, data.module, data.setting, commit.type, commit.number);
             break;
         case DataCommit::kString:
             if (commit.deleteFirst) DeleteSetting(data.contact, data.module, data.setting);
@@ -134,7 +111,7 @@ void Commit(HWND editor) {
         ReadValue read(data->contact, data->module, data->setting);
         if (read.ok()) {
             if (data->column == 0) {
-                Rename(*data, read.value(), WholeText(editor));
+                Rename(*data, read.value(), WindowText(editor));
             } else {
                 CommitData(editor, *data, read.value().type);
             }
@@ -173,12 +150,16 @@ void BeginInPlaceEdit(HWND list, int row, int column) {
     FormatText(data->setting, sizeof data->setting, "%s", name);
     data->row = row;
     data->column = column;
-    HWND editor = CreateWindowExA(0, "EDIT", text.c_str(), style, place.left, place.top, place.right - place.left,
+    HWND editor = CreateWindowExA(0, "EDIT", "", style, place.left, place.top, place.right - place.left,
                                   place.bottom - place.top, list, nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!editor) {
         free(data);
         return;
     }
+    // The control's own limit (about 30,000 characters) holds back a longer
+    // text given at its creation, and Enter would then store what is left.
+    SendMessageA(editor, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextA(editor, text.c_str());
     listData->inPlaceEditor = editor;
     gEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InPlaceEditProc)));
@@ -228,7 +209,7 @@ LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARA
 void WriteEditTextAsString(HWND editor, HostContact contact, const char* module, const char* setting) {
     ReadValue read(contact, module, setting);
     if (!read.ok()) return;
-    std::string text = WholeText(editor);
+    std::string text = WindowText(editor);
     if (read.value().type != kTypeString) DeleteSetting(contact, module, setting);
     WriteStringSetting(contact, module, setting, text.c_str());
 }

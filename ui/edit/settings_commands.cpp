@@ -19,6 +19,7 @@
 #include "ui/edit/edit_dialog.h"
 #include "ui/edit/in_place_edit.h"
 #include "ui/main/settings_list.h"
+#include "ui/popup_menu.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
@@ -78,13 +79,6 @@ Hit HitTest(HWND list, POINT point) {
     return Hit{onRow ? hit.iItem : -1, hit.iSubItem, (hit.flags & LVHT_ONITEMICON) != 0};
 }
 
-UINT TrackMenu(HMENU menu, HWND owner) {
-    POINT cursor;
-    GetCursorPos(&cursor);
-    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
-                                            0, owner, nullptr));
-}
-
 uint8_t NewType(UINT command) {
     switch (command) {
         case ID_SETTING_NEW_BYTE: return kTypeByte;
@@ -100,7 +94,7 @@ void ShowNewMenu(HWND mainWindow, const SettingsListData& data) {
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_NEW_ITEM);
     TranslateMenuItems(popup);
-    UINT command = TrackMenu(popup, mainWindow);
+    UINT command = TrackMenuAtCursor(popup, mainWindow);
     DestroyMenu(menu);
     if (uint8_t type = NewType(command)) OpenNewSettingDialog(data.contact, data.module, type, mainWindow);
 }
@@ -303,7 +297,7 @@ void ShowSettingContextMenu(HWND mainWindow, NMHDR* notification) {
     TrimRowMenu(popup, RowType(list, hit.row), SelectedCount(list));
     int watch = FindWatch(data->contact, data->module, name.c_str());
     if (watch != kNoWatch) CheckMenuItem(popup, ID_SETTING_WATCH, MF_BYCOMMAND | MF_CHECKED);
-    UINT command = TrackMenu(popup, mainWindow);
+    UINT command = TrackMenuAtCursor(popup, mainWindow);
     DestroyMenu(menu);
     // The record is taken again: showing the menu let other changes in.
     data = GetSettingsListData(list);

@@ -236,6 +236,10 @@ void OnDestroy(HWND window) {
     gPlugin.mainWindow = nullptr;
     AbandonTreeFills();
     FreeTreeItemData(GetDlgItem(window, IDC_TREE), 0);
+    // A tree view never destroys its image list: the window gives it back.
+    HIMAGELIST treeImages = reinterpret_cast<HIMAGELIST>(
+        SendMessageA(GetDlgItem(window, IDC_TREE), TVM_SETIMAGELIST, TVSIL_NORMAL, 0));
+    if (treeImages) ImageList_Destroy(treeImages);
     ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
     if (gTreePreviousProc)
         SetWindowLongPtrA(GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gTreePreviousProc));

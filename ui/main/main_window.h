@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "db/host_limits.h"
 #include "plugin/host_api.h"
 
 // Shows a module of a contact and, unless kind is 0, selects one of its settings.
@@ -18,7 +19,10 @@ const UINT WM_RELAYOUT = WM_USER + 102;
 // lParam the change (a SettingWrite); the result tells whether a shown setting was deleted.
 const UINT WM_FOLLOWCHANGE = WM_USER + 104;
 
-const size_t kJumpNameSize = 128;
+// Names are carried whole, as long as the host holds them: a name cut short
+// could name another module or setting, and the jump would show that one.
+const size_t kJumpNameSize = kMaxModuleNameLength + 1;
+static_assert(kMaxSettingNameLength < kJumpNameSize, "setting names fit the jump record");
 
 // The record WM_JUMPTOSETTING points to; the sender owns it.
 struct SearchResult {
@@ -29,7 +33,7 @@ struct SearchResult {
 };
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
-static_assert(sizeof(SearchResult) == 264, "jump request record");
+static_assert(sizeof(SearchResult) == 520, "jump request record");
 #endif
 
 INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -59,7 +59,9 @@ struct TreeBatch {
     bool takeDown = false;              // delete a part of the old tree; `more` tells whether any is left
     mutable bool more = false;
     bool clear = false;                 // delete every item and every row first
-    HIMAGELIST images = nullptr;        // given to the tree when set
+    // Given to the tree when set; the window sets it back to none once the
+    // tree has it, so what is left afterwards is the fill's to destroy.
+    mutable HIMAGELIST images = nullptr;
     bool expandSettings = false;        // after the items
     std::vector<PendingItem> items;
 };
@@ -81,7 +83,6 @@ bool Send(HWND tree, TreeBatch* batch) {
     SendMessageA(window, WM_TREEFILLBATCH, reinterpret_cast<WPARAM>(batch), 0);
     batch->takeDown = false;
     batch->clear = false;
-    batch->images = nullptr;
     batch->expandSettings = false;
     batch->items.clear();
     return !Superseded(batch->fill);
@@ -157,7 +158,7 @@ bool AddContactItems(HWND tree, TreeBatch* batch, const NameList& modules) {
     return true;
 }
 
-void FillTreeLocked(HWND tree, long fill) {
+void SendFill(HWND tree, TreeBatch& batch) {
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);
@@ -165,8 +166,6 @@ void FillTreeLocked(HWND tree, long fill) {
         return;
     }
     for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
-    TreeBatch batch;
-    batch.fill = fill;
     // A large old tree goes in parts, so the window keeps answering meanwhile.
     do {
         batch.takeDown = true;
@@ -197,6 +196,15 @@ void FillTreeLocked(HWND tree, long fill) {
     batch.expandSettings = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
     if (Send(tree, &batch) && AddContactItems(tree, &batch, modules) && !batch.items.empty()) Send(tree, &batch);
     FreeNameList(&modules);
+}
+
+// The images go to the tree with the first batch of items; a fill that
+// stopped before the window took them destroys them.
+void FillTreeLocked(HWND tree, long fill) {
+    TreeBatch batch;
+    batch.fill = fill;
+    SendFill(tree, batch);
+    if (batch.images) ImageList_Destroy(batch.images);
 }
 
 // Deletes every item; the tree's deletion notices release the records.
@@ -295,13 +303,8 @@ HWND ListOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_SETTINGS); }
 // A click on an item's icon, label or state icon shows a module's settings
 // or empties the list.
 void OnTreeClick(HWND mainWindow, HWND tree) {
-    DWORD position = GetMessagePos();
-    TVHITTESTINFO hit = {};
-    hit.pt.x = static_cast<short>(LOWORD(position));
-    hit.pt.y = static_cast<short>(HIWORD(position));
-    ScreenToClient(tree, &hit.pt);
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    if (!item || !(hit.flags & (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON))) return;
+    HTREEITEM item = TreeItemAtMessage(tree);
+    if (!item) return;
     char label[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
     if (!ReadItem(tree, item, label, sizeof label, &data)) return;
@@ -356,6 +359,16 @@ void OnEndLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
 
 }  // namespace
 
+HTREEITEM TreeItemAtMessage(HWND tree) {
+    DWORD position = GetMessagePos();
+    TVHITTESTINFO hit = {};
+    hit.pt.x = static_cast<short>(LOWORD(position));
+    hit.pt.y = static_cast<short>(HIWORD(position));
+    ScreenToClient(tree, &hit.pt);
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    return item && (hit.flags & TVHT_ONITEM) ? item : nullptr;
+}
+
 TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item) {
     TreeItemData* data = nullptr;
     return ReadItem(tree, item, nullptr, 0, &data) ? data : nullptr;
@@ -387,7 +400,10 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
         DeleteAllItems(tree);
         SendMessageA(ListOf(mainWindow), LVM_DELETEALLITEMS, 0, 0);
     }
-    if (batch->images) SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
+    if (batch->images) {
+        SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
+        batch->images = nullptr;
+    }
     if (batch->items.empty() && !batch->expandSettings) return;
     SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
     std::vector<HTREEITEM> inserted;

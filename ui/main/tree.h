@@ -49,6 +49,9 @@ void ApplyTreeBatch(HWND mainWindow, const void* batch);
 void AbandonTreeFills();
 
 TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item);
+// The item whose icon, label or state icon is under the position of the
+// message being handled (the pointer when it was sent), or none.
+HTREEITEM TreeItemAtMessage(HWND tree);
 // The item's label (at most size - 1 characters) and record; false when the
 // tree does not know the item.
 bool ReadTreeItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "db/value_text.h"
 #include "ops/add_module_dialog.h"
 #include "ops/add_to_known_modules.h"
 #include "ops/contact_commands.h"
@@ -18,6 +19,7 @@
 #include "transfer/import_file.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "ui/popup_menu.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
@@ -39,18 +41,6 @@ struct TreeTarget {
 bool ReadTarget(HWND tree, HTREEITEM item, TreeTarget* target) {
     target->item = item;
     return item && ReadTreeItem(tree, item, target->label, sizeof target->label, &target->data) && target->data;
-}
-
-// The item whose icon, label or state icon is under the position of the
-// message being handled.
-HTREEITEM ItemAtMessage(HWND tree) {
-    DWORD position = GetMessagePos();
-    TVHITTESTINFO hit = {};
-    hit.pt.x = static_cast<short>(LOWORD(position));
-    hit.pt.y = static_cast<short>(HIWORD(position));
-    ScreenToClient(tree, &hit.pt);
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
-    return item && (hit.flags & TVHT_ONITEM) ? item : nullptr;
 }
 
 int MenuPosition(const TreeItemData& data) {
@@ -79,7 +69,8 @@ void OpenAddModule(HWND mainWindow, const TreeTarget& target) {
     HWND dialog = OpenAddModuleDialog(mainWindow, target.data->contact);
     if (!dialog) return;
     char caption[kCaptionSize];
-    snprintf(caption, sizeof caption, Translate("Add module to contact \"%s\""), target.label);
+    const char* original = "Add module to contact \"%s\"";
+    snprintf(caption, sizeof caption, CheckedFormat(Translate(original), original), target.label);
     SetWindowTextA(dialog, caption);
 }
 
@@ -137,13 +128,6 @@ void RunContactCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UIN
     }
 }
 
-UINT TrackAtCursor(HMENU menu, HWND owner) {
-    POINT cursor;
-    GetCursorPos(&cursor);
-    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
-                                            0, owner, nullptr));
-}
-
 // Shows the settings of the selected item when it is a module, or nothing.
 void FollowSelection(HWND tree) {
     HWND list = ListOf(GetParent(tree));
@@ -198,7 +182,7 @@ bool IsCommandKey(WPARAM key) {
 void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
     HWND tree = notification->hwndFrom;
     TreeTarget target;
-    if (!ReadTarget(tree, ItemAtMessage(tree), &target)) return;
+    if (!ReadTarget(tree, TreeItemAtMessage(tree), &target)) return;
     int position = MenuPosition(*target.data);
     if (position == kNoMenu) return;
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
@@ -207,7 +191,7 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
     TranslateMenuItems(popup);
     if (position == POS_CONTEXT_MODULE && FindWatch(target.data->contact, target.label, nullptr) != kNoWatch)
         CheckMenuItem(popup, ID_MODULE_WATCH, MF_BYCOMMAND | MF_CHECKED);
-    UINT command = TrackAtCursor(popup, mainWindow);
+    UINT command = TrackMenuAtCursor(popup, mainWindow);
     DestroyMenu(menu);
     // Showing the menu let other messages in: the item may be gone, and the
     // watch list may have moved, so the watch is looked up again.
@@ -225,7 +209,7 @@ LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM
     if (message == WM_KEYUP && IsCommandKey(wParam)) {
         if (OnKeyReleased(tree, wParam)) FollowSelection(tree);
     } else if (message == WM_RBUTTONDOWN) {
-        if (HTREEITEM item = ItemAtMessage(tree))
+        if (HTREEITEM item = TreeItemAtMessage(tree))
             SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     }
     return CallWindowProcA(previous, tree, message, wParam, lParam);

@@ -1,0 +1,134 @@
+// The real DLL's windows while host services fail under them: the reports
+// they show, and the values they hand back to the host.
+#include <string>
+#include <vector>
+
+#include "tests/support/main_window_fixture.h"
+#include "tests/support/modal.h"
+#include "tests/support/tree_reader.h"
+#include "ui/main/main_window.h"
+
+namespace {
+
+class FaultWindowTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        unreleased_ = host::DbUnreleasedValues();
+    }
+    void TearDown() override {
+        host::ClearHostFaults();
+        MainWindowTest::TearDown();
+        EXPECT_EQ(host::DbUnreleasedValues(), unreleased_) << "values the host handed out were not freed";
+    }
+
+    static std::string Text(HWND dialog, int control) {
+        char text[512] = "";
+        GetDlgItemTextA(dialog, control, text, sizeof text);
+        return text;
+    }
+    static std::vector<std::string> Lines(HWND list) {
+        std::vector<std::string> lines;
+        int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char line[512] = "";
+            SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(line));
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    static bool WorkersDone(ModalAnswerer& answerer) {
+        bool done = PumpAnswering(answerer, [] { return host::RunningPluginThreads() == 0; }, kWait);
+        host::PumpPending();
+        answerer.AnswerOpenBoxes();
+        host::PumpPending();
+        return done;
+    }
+
+    long unreleased_ = 0;
+};
+
+}  // namespace
+
+TEST_F(FaultWindowTest, MainWindowOpensWhenEveryReadFails) {
+    hostcall::WriteString(0, "M", "s", "text");
+    ModalAnswerer answerer;
+    host::FailDatabaseService("DB/Contact/GetSetting");
+    HWND window = OpenFilled();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WorkersDone(answerer));
+    EXPECT_GT(host::ServiceFailures("DB/Contact/GetSetting"), 0);
+    EXPECT_TRUE(answerer.texts().empty());
+    EXPECT_FALSE(Labels(Children(GetDlgItem(window, IDC_TREE), TVI_ROOT)).empty());
+    Close(window);
+}
+
+TEST_F(FaultWindowTest, TreeFillWhoseModuleListFailsSaysSo) {
+    hostcall::WriteByte(0, "M", "a", 1);
+    ModalAnswerer answerer;
+    host::FailDatabaseService("DB/Modules/Enum");
+    HWND window = Open();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WorkersDone(answerer));
+    EXPECT_EQ(answerer.texts(), std::vector<std::string>{"Error Loading Module List"});
+    Close(window);
+}
+
+TEST_F(FaultWindowTest, DoubleClickOnAnUnreadableSettingOpensNothing) {
+    hostcall::WriteString(0, "M", "s", "text");
+    HWND window = OpenFilled();
+    ASSERT_NE(window, nullptr);
+    SearchResult jump = {};
+    lstrcpyA(jump.module, "M");
+    SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+    HWND list = GetDlgItem(window, IDC_SETTINGS);
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    RECT cell = {};
+    cell.top = 2;
+    cell.left = LVIR_LABEL;
+    SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+    LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    ModalAnswerer answerer;
+    host::DbFailValueCopies();
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    host::PumpPending();
+    EXPECT_GT(host::DbValueCopyFailures(), 0);
+    EXPECT_EQ(FindDialog("Edit STRING value"), nullptr);
+    EXPECT_TRUE(answerer.texts().empty());
+    host::ClearHostFaults();
+    // The same double click on a readable setting does open the dialog.
+    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageA(list, WM_LBUTTONUP, 0, at);
+    host::PumpPending();
+    HWND dialog = FindDialog("Edit STRING value");
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) DestroyWindow(dialog);
+    Close(window);
+}
+
+TEST_F(FaultWindowTest, SearchWhoseSettingListBreaksOffSaysSoAndEnds) {
+    hostcall::WriteString(0, "M", "x", "x");
+    HWND window = OpenFilled();
+    ASSERT_NE(window, nullptr);
+    PostCommandAndPump(window, ID_MAIN_FIND);
+    HWND dialog = FindDialog("Korvane Find Dialog");
+    ASSERT_NE(dialog, nullptr);
+    ModalAnswerer answerer;
+    // Each module's emptiness test passes; the listing of its settings fails.
+    host::FailService("DB/Contact/EnumSettings", 1, 2);
+    SetDlgItemTextA(dialog, IDC_FIND_TEXT, "x");
+    SendDlgItemMessageA(dialog, IDC_FIND_SEARCH, BM_CLICK, 0, 0);
+    ASSERT_TRUE(WorkersDone(answerer));
+    EXPECT_GT(host::ServiceFailures("DB/Contact/EnumSettings"), 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_EQ(answerer.boxes()[0].text, "Error Loading Setting List");
+    EXPECT_EQ(answerer.boxes()[0].caption, "Korvane");
+    EXPECT_EQ(Lines(GetDlgItem(dialog, IDC_FIND_RESULTS)), (std::vector<std::string>{"Searching for: x", ""}));
+    EXPECT_EQ(Text(dialog, IDC_FIND_SEARCH), "Search");
+    Close(window);
+}

@@ -1,0 +1,8 @@
+#include "ui/popup_menu.h"
+
+UINT TrackMenuAtCursor(HMENU menu, HWND owner) {
+    POINT cursor;
+    GetCursorPos(&cursor);
+    return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
+                                            0, owner, nullptr));
+}
