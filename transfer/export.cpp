@@ -1,29 +1,11 @@
 #include "transfer/export.h"
 
 #include <windows.h>
-#include <commdlg.h>
 
 #include "db/names.h"
 #include "plugin/host.h"
+#include "transfer/ask_file.h"
 #include "ui/main/settings_list.h"
-
-namespace {
-
-// False when the user cancelled.
-bool AskExportFile(char* path, size_t size) {
-    path[0] = 0;
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = nullptr;
-    dialog.lpstrFilter = "All Files\0*.*\0";
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = static_cast<DWORD>(size);
-    dialog.lpstrTitle = Translate("Export to file");
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_SHAREAWARE;
-    return GetSaveFileNameA(&dialog) != FALSE;
-}
-
-}  // namespace
 
 void ExportSettings(HostContact contact, const char* module) {
     NameList modules;
@@ -33,7 +15,7 @@ void ExportSettings(HostContact contact, const char* module) {
         return;
     }
     char path[kExportPathSize];
-    if (!AskExportFile(path, sizeof path)) {
+    if (!AskFile(FileUse::kSave, Translate("Export to file"), path, sizeof path)) {
         FreeNameList(&modules);
         return;
     }

@@ -1,32 +1,18 @@
 #include "transfer/import_file.h"
 
 #include <windows.h>
-#include <commdlg.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 #include "plugin/host.h"
+#include "transfer/ask_file.h"
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/settings_text.h"
 #include "ui/main/tree.h"
 
 namespace {
-
-// False when the user cancelled. The file need not exist.
-bool AskImportFile(char* path, size_t size) {
-    path[0] = 0;
-    OPENFILENAMEA dialog = {};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = nullptr;
-    dialog.lpstrFilter = "All Files\0*.*\0";
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = static_cast<DWORD>(size);
-    dialog.lpstrTitle = Translate("Import from file");
-    dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_SHAREAWARE;
-    return GetOpenFileNameA(&dialog) != FALSE;
-}
 
 // The buffer doubles as it fills, so a large file is read in linear time.
 // The text stays zero-terminated. None when memory runs out or a read fails.
@@ -78,5 +64,5 @@ bool ImportTextFile(HostContact contact, const char* path) {
 
 void ImportFromFile(HostContact contact) {
     char path[kImportPathSize];
-    if (AskImportFile(path, sizeof path)) ImportTextFile(contact, path);
+    if (AskFile(FileUse::kOpen, Translate("Import from file"), path, sizeof path)) ImportTextFile(contact, path);
 }
