@@ -5,6 +5,7 @@
 
 #include "config/known_modules.h"
 #include "host/database.h"
+#include "host/host_services.h"
 #include "host/services.h"
 #include "plugin/state.h"
 #include "tests/support/win_host.h"
@@ -111,4 +112,25 @@ TEST_F(EntryTest, UnloadRemovesBothHooksAndFreesBothLists) {
               host::ServiceCallCount("DB/Contact/GetSetting"));
     // The services stay: the plug-in does not remove them.
     EXPECT_EQ(host::ServiceExists("Korvane/MenuCommand"), 1);
+}
+
+TEST_F(EntryTest, UnloadWaitsForARunningTreeFillBeforeFreeingTheTables) {
+    host::NotifyEventByName("Miranda/System/ModulesLoaded", 0, 0);
+    // Enough contacts that the fill is still reading when Unload comes.
+    for (int i = 0; i < 400; ++i) {
+        HostContact contact = host::DbAddContact();
+        for (const char* module : {"A", "B", "C", "D"}) {
+            SettingWrite write = {module, "s", {}};
+            write.value.type = kTypeByte;
+            host::CallService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
+        }
+    }
+    host::CallService("Korvane/MenuCommand", 0, 0);
+    ASSERT_NE(gPlugin.mainWindow, nullptr);
+    ASSERT_GT(host::RunningPluginThreads(), 0);
+    EXPECT_EQ(Unload(), 0);
+    // The fill saw its window go and ended before the known modules it reads were freed.
+    EXPECT_EQ(host::RunningPluginThreads(), 0);
+    EXPECT_EQ(host::PluginThreadPushes(), host::PluginThreadPops());
+    EXPECT_EQ(KnownModuleCount(), 0);
 }
