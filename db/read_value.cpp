@@ -46,35 +46,49 @@ SettingValue Typed(uint8_t type) {
 }  // namespace
 
 void WriteByteSetting(HostContact contact, const char* module, const char* setting, uint8_t number) {
-    SettingValue value = Typed(kTypeByte);
-    value.byteValue = number;
-    WriteSettingValue(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, NumberValue(kTypeByte, number));
 }
 
 void WriteWordSetting(HostContact contact, const char* module, const char* setting, uint16_t number) {
-    SettingValue value = Typed(kTypeWord);
-    value.wordValue = number;
-    WriteSettingValue(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, NumberValue(kTypeWord, number));
 }
 
 void WriteDwordSetting(HostContact contact, const char* module, const char* setting, uint32_t number) {
-    SettingValue value = Typed(kTypeDword);
-    value.dwordValue = number;
-    WriteSettingValue(contact, module, setting, value);
+    WriteSettingValue(contact, module, setting, NumberValue(kTypeDword, number));
 }
 
 void WriteStringSetting(HostContact contact, const char* module, const char* setting, const char* text) {
+    WriteSettingValue(contact, module, setting, StringValue(text));
+}
+
+SettingValue NumberValue(uint8_t type, uint32_t number) {
+    switch (type) {
+        case kTypeByte: {
+            SettingValue value = Typed(kTypeByte);
+            value.byteValue = static_cast<uint8_t>(number);
+            return value;
+        }
+        case kTypeWord: {
+            SettingValue value = Typed(kTypeWord);
+            value.wordValue = static_cast<uint16_t>(number);
+            return value;
+        }
+        default: {
+            SettingValue value = Typed(kTypeDword);
+            value.dwordValue = number;
+            return value;
+        }
+    }
+}
+
+SettingValue StringValue(const char* text) {
     SettingValue value = Typed(kTypeString);
     value.text = const_cast<char*>(text);
-    WriteSettingValue(contact, module, setting, value);
+    return value;
 }
 
 void WriteNumberSetting(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number) {
-    switch (type) {
-        case kTypeByte: WriteByteSetting(contact, module, setting, static_cast<uint8_t>(number)); break;
-        case kTypeWord: WriteWordSetting(contact, module, setting, static_cast<uint16_t>(number)); break;
-        default: WriteDwordSetting(contact, module, setting, number); break;
-    }
+    WriteSettingValue(contact, module, setting, NumberValue(type, number));
 }
 
 void DeleteSetting(HostContact contact, const char* module, const char* setting) {

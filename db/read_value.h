@@ -29,6 +29,10 @@ void WriteByteSetting(HostContact contact, const char* module, const char* setti
 void WriteWordSetting(HostContact contact, const char* module, const char* setting, uint16_t value);
 void WriteDwordSetting(HostContact contact, const char* module, const char* setting, uint32_t value);
 void WriteStringSetting(HostContact contact, const char* module, const char* setting, const char* text);
+// A BYTE or WORD value of the number's low bits for those types; a DWORD for any other.
+SettingValue NumberValue(uint8_t type, uint32_t number);
+// A STRING value that points at the text.
+SettingValue StringValue(const char* text);
 // A BYTE or WORD of the number's low bits for those types; a DWORD for any other.
 void WriteNumberSetting(HostContact contact, const char* module, const char* setting, uint8_t type, uint32_t number);
 void DeleteSetting(HostContact contact, const char* module, const char* setting);

@@ -16,7 +16,8 @@ size_t CountOccurrences(const char* value, const char* find, size_t findLength) 
     return count;
 }
 
-// 1 when the setting was rewritten, 0 when it holds no such string, or kReplaceOutOfMemory.
+// 1 when the setting was rewritten, 0 when it holds no such string or the host
+// did not store the new text, or kReplaceOutOfMemory.
 int ReplaceInSetting(HostContact contact, const char* module, const char* setting, const char* find,
                      const char* replacement) {
     ReadValue read(contact, module, setting);
@@ -24,9 +25,10 @@ int ReplaceInSetting(HostContact contact, const char* module, const char* settin
     if (!strstr(read.value().text, find)) return 0;
     char* text = BuildReplacedText(read.value().text, find, replacement);
     if (!text) return kReplaceOutOfMemory;
-    WriteStringSetting(contact, module, setting, text);
+    // Only a value the host stored counts: the report tells what was rewritten.
+    bool stored = WriteSettingValue(contact, module, setting, StringValue(text)) == 0;
     free(text);
-    return 1;
+    return stored ? 1 : 0;
 }
 
 // The number of values rewritten in one module of a contact, or kReplaceOutOfMemory.

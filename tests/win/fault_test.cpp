@@ -280,19 +280,40 @@ TEST_F(FaultTest, EditDialogOfAnUnreadableSettingOpensNothing) {
     ExpectNoLeak();
 }
 
-TEST_F(FaultTest, EditDialogRenameWhoseWriteFailsSaysNothing) {
-    hostcall::WriteString(0, "M", "s", "text");
-    HWND dialog = reinterpret_cast<HWND>(OpenEditSettingDialog(0, "M", "s"));
-    ASSERT_TRUE(IsWindow(dialog));
-    SetDlgItemTextA(dialog, IDC_EDIT_NAME, "renamed");
-    ModalAnswerer answerer;
-    Fail(kWrite);
-    SendMessageA(dialog, WM_COMMAND, IDOK, 0);
-    ExpectFailed(kWrite);
-    EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_TRUE(answerer.texts().empty());
-    EXPECT_EQ(hostcall::Get(0, "M", "renamed").result, 1) << "nothing was written under the new name";
-    ExpectNoLeak();
+TEST_F(FaultTest, EditDialogWhoseWriteFailsLeavesTheSettingsAsTheyWereAndSaysSo) {
+    const char kNotWritten[] = "The setting could not be written: it was left as it was.";
+    struct Case {
+        const char* what;
+        const char* opened;
+        const char* name;           // typed over the opened one's
+        bool asByte;                // the Byte button chosen
+    };
+    const Case cases[] = {
+        {"rename", "s", "renamed", false},
+        {"type change of a number", "n", "n", true},
+        {"rename of a number onto another, with a type change", "n2", "n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host::DbClear();
+        hostcall::WriteString(0, "M", "s", "text");
+        hostcall::WriteDword(0, "M", "n", 70000);
+        hostcall::WriteWord(0, "M", "n2", 9);
+        HWND dialog = reinterpret_cast<HWND>(OpenEditSettingDialog(0, "M", c.opened));
+        ASSERT_TRUE(IsWindow(dialog));
+        SetDlgItemTextA(dialog, IDC_EDIT_NAME, c.name);
+        if (c.asByte) SendDlgItemMessageA(dialog, IDC_EDIT_TYPE_BYTE, BM_SETCHECK, BST_CHECKED, 0);
+        ModalAnswerer answerer;
+        Fail(kWrite, 1, true);
+        SendMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ExpectFailed(kWrite);
+        host::ClearHostFaults();
+        EXPECT_EQ(answerer.texts(), std::vector<std::string>{kNotWritten});
+        EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open with what was typed";
+        EXPECT_EQ(Sorted(Contents(0, "M")), (std::vector<std::string>{"n 4 70000", "n2 2 9", "s 255 text"}));
+        DestroyWindow(dialog);
+        ExpectNoLeak();
+    }
 }
 
 // ---- editing in place ----
@@ -313,6 +334,27 @@ TEST_F(FaultListTest, InPlaceRenameWhoseWriteFailsKeepsTheSetting) {
         EXPECT_EQ(Editor(), nullptr);
     }
     EXPECT_EQ(Contents(0, "M"), kFour);
+}
+
+TEST_F(FaultListTest, InPlaceValueThatChangesTheTypeAndIsNotStoredKeepsTheOldValue) {
+    WriteFour(0);
+    FillSettingsList(list_, 0, "M");
+    ModalAnswerer answerer;
+    // "a" (BYTE) to a STRING, "b" (STRING) to a DWORD: each deletes first.
+    for (const char* name : {"a", "b"}) {
+        SCOPED_TRACE(name);
+        BeginInPlaceEdit(list_, Row(name), 1);
+        HWND editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        SetWindowTextA(editor, std::string(name) == "a" ? "\"words\"" : "D0x10");
+        Fail(kWrite, 1, true);
+        SendMessageA(editor, WM_KEYUP, VK_RETURN, 0);
+        ExpectFailed(kWrite);
+        host::ClearHostFaults();
+    }
+    EXPECT_EQ(answerer.texts().size(), 2u);
+    EXPECT_EQ(Sorted(Contents(0, "M")), kFour) << "both are back, after the others";
+    ExpectNoLeak();
 }
 
 TEST_F(FaultListTest, InPlaceEditOfAnUnreadableSettingNeitherOpensNorWrites) {
@@ -357,17 +399,19 @@ TEST_F(FaultTest, ConversionOfAnUnreadableSettingWritesNothingAndSaysNothing) {
     EXPECT_EQ(Contents(0, "M"), kFour);
 }
 
-TEST_F(FaultTest, ConversionWhoseWriteFailsSaysNothing) {
+TEST_F(FaultTest, ConversionWhoseWriteFailsKeepsTheSettingAndSaysSo) {
     hostcall::WriteDword(0, "M", "c", 5);
     ModalAnswerer answerer;
-    for (int target : {kToByte, kToString}) {
-        SCOPED_TRACE(target);
-        Fail(kWrite);
-        ConvertSetting(0, "M", "c", target);
-        ExpectFailed(kWrite);
-        host::ClearHostFaults();
-    }
+    Fail(kWrite, 1, true);
+    ConvertSetting(0, "M", "c", kToByte);       // a plain write over the setting: nothing was deleted
+    ExpectFailed(kWrite);
     EXPECT_TRUE(answerer.texts().empty());
+    host::ClearHostFaults();
+    Fail(kWrite, 1, true);
+    ConvertSetting(0, "M", "c", kToString);     // deleted first, then put back
+    host::ClearHostFaults();
+    EXPECT_EQ(answerer.texts(), std::vector<std::string>{"The setting could not be written: it was left as it was."});
+    EXPECT_EQ(Contents(0, "M"), std::vector<std::string>{"c 4 5"});
     ExpectNoLeak();
 }
 
@@ -564,8 +608,8 @@ TEST_F(FaultTest, ReplacePassesOverUnreadableValuesAndKeepsWhatItWrote) {
     const Case cases[] = {
         {"first read", [] { host::FailDatabaseService(kGet, 1, true); }, 2, {"s1 255 aa", "s2 255 bb", "s3 255 bb"}},
         {"second copy", [] { host::DbFailValueCopies(2, true); }, 2, {"s1 255 bb", "s2 255 aa", "s3 255 bb"}},
-        // A failed write is not seen: it still counts.
-        {"writes", [] { host::FailDatabaseService(kWrite, 2); }, 3, {"s1 255 bb", "s2 255 aa", "s3 255 aa"}},
+        // Only what the host stored counts.
+        {"writes", [] { host::FailDatabaseService(kWrite, 2); }, 1, {"s1 255 bb", "s2 255 aa", "s3 255 aa"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

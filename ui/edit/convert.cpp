@@ -1,6 +1,7 @@
 #include "ui/edit/convert.h"
 
 #include "db/read_value.h"
+#include "db/replace_setting.h"
 #include "db/value_text.h"
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
@@ -50,6 +51,5 @@ void ConvertSetting(HostContact contact, const char* module, const char* setting
     } else {
         FormatText(text, sizeof text, "%lu", static_cast<unsigned long>(number));
     }
-    DeleteSetting(contact, module, setting);
-    WriteStringSetting(contact, module, setting, text);
+    ReportReplaced(DeleteThenWrite(contact, module, {setting}, setting, StringValue(text)));
 }

@@ -8,6 +8,7 @@
 #include "db/host_limits.h"
 #include "db/number_text.h"
 #include "db/read_value.h"
+#include "db/replace_setting.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
@@ -179,14 +180,14 @@ bool Save(HWND dialog, const EditSettingData& data) {
         }
         number = CutToType(number, type);
     }
-    if (data.setting[0] && name != data.setting) DeleteSetting(data.contact, data.module, data.setting);
-    if (IsNumberType(data.value.type) && type != data.value.type) DeleteSetting(data.contact, data.module, name.c_str());
-    if (type == kTypeString) {
-        WriteStringSetting(data.contact, data.module, name.c_str(), text.c_str());
-    } else {
-        WriteNumberSetting(data.contact, data.module, name.c_str(), type, number);
-    }
-    return true;
+    const char* renamed = data.setting[0] && name != data.setting ? data.setting : nullptr;
+    const char* retyped = IsNumberType(data.value.type) && type != data.value.type ? name.c_str() : nullptr;
+    SettingValue value = type == kTypeString ? StringValue(text.c_str()) : NumberValue(type, number);
+    // A write the host did not store leaves what was there, and the dialog
+    // stays open with what the user typed.
+    Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, retyped}, name.c_str(), value);
+    ReportReplaced(result);
+    return result == Replaced::kStored;
 }
 
 HWND Create(EditSettingData* data, HWND owner) {

@@ -8,6 +8,7 @@
 
 #include "db/host_limits.h"
 #include "db/read_value.h"
+#include "db/replace_setting.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "ui/edit/in_place_rules.h"
@@ -83,16 +84,20 @@ void Rename(const InPlaceEditData& data, const SettingValue& value, const std::s
     if (ReadValue(data.contact, data.module, name.c_str()).ok()) DeleteSetting(data.contact, data.module, data.setting);
 }
 
+// A value that replaces the setting's type is written after the old one is
+// deleted; a write the host does not store puts the old one back.
+void Replace(const InPlaceEditData& data, bool deleteFirst, const SettingValue& value) {
+    ReportReplaced(DeleteThenWrite(data.contact, data.module, {deleteFirst ? data.setting : nullptr}, data.setting, value));
+}
+
 void CommitData(HWND editor, const InPlaceEditData& data, uint8_t currentType) {
     DataCommit commit = DecideDataCommit(WindowText(editor), currentType);
     switch (commit.action) {
         case DataCommit::kNumber:
-            if (commit.deleteFirst) DeleteSetting(data.contact, data.module, data.setting);
-            WriteNumberSetting(data.contact, data.module, data.setting, commit.type, commit.number);
+            Replace(data, commit.deleteFirst, NumberValue(commit.type, commit.number));
             break;
         case DataCommit::kString:
-            if (commit.deleteFirst) DeleteSetting(data.contact, data.module, data.setting);
-            WriteStringSetting(data.contact, data.module, data.setting, commit.text.c_str());
+            Replace(data, commit.deleteFirst, StringValue(commit.text.c_str()));
             break;
         case DataCommit::kWholeText:
             WriteEditTextAsString(editor, data.contact, data.module, data.setting);
@@ -210,6 +215,6 @@ void WriteEditTextAsString(HWND editor, HostContact contact, const char* module,
     ReadValue read(contact, module, setting);
     if (!read.ok()) return;
     std::string text = WindowText(editor);
-    if (read.value().type != kTypeString) DeleteSetting(contact, module, setting);
-    WriteStringSetting(contact, module, setting, text.c_str());
+    const char* replaced = read.value().type != kTypeString ? setting : nullptr;
+    ReportReplaced(DeleteThenWrite(contact, module, {replaced}, setting, StringValue(text.c_str())));
 }
