@@ -187,6 +187,16 @@ TEST_F(SettingsCommandsTest, ConvertChangesTheTypeAndTheRowsIcon) {
     item.iItem = Row("w");
     ListView_GetItem(list_, &item);
     EXPECT_EQ(item.iImage, 1);
+
+    // A conversion the host does not store leaves the row showing the old type.
+    host::FailDatabaseService("DB/Contact/WriteSetting");
+    MenuChooser refused(ID_SETTING_CONVERT_DWORD);
+    RightClick(CellPoint(Row("w"), 1), refused);
+    host::ClearHostFaults();
+    EXPECT_EQ(hostcall::Get(0, "M", "w").type, kTypeByte);
+    item.iItem = Row("w");
+    ListView_GetItem(list_, &item);
+    EXPECT_EQ(item.iImage, 1);
 }
 
 TEST_F(SettingsCommandsTest, ViewingADecodedStringChangesNothingAndDecodeThenEncodeRestores) {

@@ -121,23 +121,11 @@ void TrimRowMenu(HMENU popup, const std::string& type, int selected) {
     }
 }
 
-int TypeImage(UINT command) {
-    switch (command) {
-        case ID_SETTING_CONVERT_BYTE: return 1;
-        case ID_SETTING_CONVERT_WORD: return 2;
-        case ID_SETTING_CONVERT_DWORD: return 3;
-        default: return 4;
-    }
-}
-
-void Convert(HWND list, const SettingsListData& data, int row, const std::string& name, UINT command) {
+// The row then shows what the database holds: the new type, or the old one
+// when nothing was converted.
+void Convert(HWND list, const SettingsListData& data, const std::string& name, UINT command) {
     ConvertSetting(data.contact, data.module, name.c_str(), static_cast<int>(command - ID_SETTING_CONVERT_BYTE));
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE;
-    item.iItem = row;
-    item.pszText = const_cast<char*>(name.c_str());
-    item.iImage = TypeImage(command);
-    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    UpdateSettingRow(list, data.contact, data.module, name.c_str());
 }
 
 // Decodes or encodes the stored text through the host, to show it or to store it.
@@ -193,7 +181,7 @@ void RunRowCommand(HWND mainWindow, HWND list, const SettingsListData& data, int
         case ID_SETTING_CONVERT_WORD:
         case ID_SETTING_CONVERT_DWORD:
         case ID_SETTING_CONVERT_STRING:
-            Convert(list, data, row, name, command);
+            Convert(list, data, name, command);
             break;
         case ID_SETTING_VIEW_DECRYPTED:
         case ID_SETTING_VIEW_ENCRYPTED:
