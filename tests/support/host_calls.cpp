@@ -120,4 +120,15 @@ std::vector<HostContact> Contacts() {
     return contacts;
 }
 
+std::vector<std::string> Contents(HostContact contact, const char* module) {
+    std::vector<std::string> lines;
+    for (const std::string& name : SettingNames(contact, module)) {
+        Copy value = Get(contact, module, name.c_str());
+        bool text = value.type == kTypeString || value.type == kTypeBlob;
+        lines.push_back(name + " " + std::to_string(value.type) + " " +
+                        (text ? value.bytes : std::to_string(value.number)));
+    }
+    return lines;
+}
+
 }  // namespace hostcall

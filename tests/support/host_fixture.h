@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,4 +41,11 @@ std::vector<std::string> SettingNames(HostContact contact, const char* module, i
 std::vector<std::string> ModuleNames();
 HostContact AddContact();
 std::vector<HostContact> Contacts();
+// One line per setting of a module, in the host's order: "name type value".
+std::vector<std::string> Contents(HostContact contact, const char* module);
 }  // namespace hostcall
+
+inline std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}

@@ -78,6 +78,16 @@ bool RightClickTreeItem(HWND tree, HTREEITEM item) {
     return true;
 }
 
+std::string ListCell(HWND list, int row, int column) {
+    char text[1024] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 void PostCommandAndPump(HWND window, int command) {
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     host::PumpPending();

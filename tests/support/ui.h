@@ -25,6 +25,9 @@ void RightClickAt(HWND window, POINT point);
 // The same on the middle of a tree item's label.
 bool RightClickTreeItem(HWND tree, HTREEITEM item);
 
+// A list view's cell text (up to 1023 characters).
+std::string ListCell(HWND list, int row, int column);
+
 // Posts a command and pumps until it has been handled.
 void PostCommandAndPump(HWND window, int command);
 

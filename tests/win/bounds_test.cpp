@@ -15,7 +15,7 @@
 #include "config/known_modules.h"
 #include "db/records.h"
 #include "plugin/state.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/modal.h"
 #include "tests/support/tree_reader.h"
 #include "ui/edit/edit_dialog.h"
@@ -26,8 +26,6 @@
 #include "watch/popup.h"
 #include "watch/watch_list.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
 
 namespace {
 
@@ -91,19 +89,8 @@ std::vector<std::string> ComboTexts(HWND combo) {
     return texts;
 }
 
-class BoundsWindowTest : public MainWindowTest {
+class BoundsWindowTest : public PluginInProcessTest {
 protected:
-    void SetUp() override {
-        StartWith({});
-        gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-        ASSERT_EQ(Load(host::LinkRecord()), 0);
-        loaded_ = true;
-    }
-    void TearDown() override {
-        if (loaded_) Unload();
-        FreeKnownModules();
-        MainWindowTest::TearDown();
-    }
 
     static HWND Tree(HWND window) { return GetDlgItem(window, IDC_TREE); }
     static HWND List(HWND window) { return GetDlgItem(window, IDC_SETTINGS); }
@@ -128,7 +115,6 @@ protected:
         return selected ? ReadShownItem(tree, selected).label : "";
     }
 
-    bool loaded_ = false;
 };
 
 }  // namespace

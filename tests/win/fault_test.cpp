@@ -42,22 +42,7 @@ const char kDelete[] = "DB/Contact/DeleteSetting";
 const char kEnumModules[] = "DB/Modules/Enum";
 const char kAdd[] = "DB/Contact/Add";
 
-// One line per setting of a module, in the host's order: "name type value".
-std::vector<std::string> Contents(HostContact contact, const char* module) {
-    std::vector<std::string> lines;
-    for (const std::string& name : hostcall::SettingNames(contact, module)) {
-        hostcall::Copy value = hostcall::Get(contact, module, name.c_str());
-        bool text = value.type == kTypeString || value.type == kTypeBlob;
-        lines.push_back(name + " " + std::to_string(value.type) + " " +
-                        (text ? value.bytes : std::to_string(value.number)));
-    }
-    return lines;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using hostcall::Contents;
 
 std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -24,14 +24,12 @@
 #include "search/find_dialog.h"
 #include "search/replace_dialog.h"
 #include "search/search_worker.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "transfer/import_dialog.h"
 #include "ui/edit/edit_dialog.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
 
 namespace {
 
@@ -115,13 +113,10 @@ void MakeSharedObjects() {
     for (LPCSTR cursor : kCursors) LoadCursorA(nullptr, cursor);
 }
 
-class LeakTest : public MainWindowTest {
+class LeakTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        StartWith({});
-        gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-        ASSERT_EQ(Load(host::LinkRecord()), 0);
-        loaded_ = true;
+        PluginInProcessTest::SetUp();
         hostcall::WriteString(0, "M", "s", "text");
         hostcall::WriteDword(0, "M", "d", 7);
         HostContact contact = hostcall::AddContact();
@@ -131,11 +126,6 @@ protected:
         AddWatch(0, "M", "s");
         AddWatch(contact, "M", nullptr);
         MakeSharedObjects();
-    }
-    void TearDown() override {
-        if (loaded_) Unload();
-        FreeKnownModules();
-        WinHostTest::TearDown();
     }
 
     // Opens and closes one window kRounds times after a warm-up and expects
@@ -171,7 +161,6 @@ protected:
         EXPECT_FALSE(IsWindow(dialog));
     }
 
-    bool loaded_ = false;
 };
 
 }  // namespace

@@ -27,22 +27,7 @@ const unsigned kWait = 5000;
 const char kDeleteTitle[] = "Delete module from Database";
 const char kLoadingTitle[] = "Delete module from Database... Loading";
 
-// One line per setting of a module, in the host's order: "name type value".
-std::vector<std::string> Contents(HostContact contact, const char* module) {
-    std::vector<std::string> lines;
-    for (const std::string& name : hostcall::SettingNames(contact, module)) {
-        hostcall::Copy value = hostcall::Get(contact, module, name.c_str());
-        bool text = value.type == kTypeString || value.type == kTypeBlob;
-        lines.push_back(name + " " + std::to_string(value.type) + " " +
-                        (text ? value.bytes : std::to_string(value.number)));
-    }
-    return lines;
-}
-
-std::vector<std::string> Sorted(std::vector<std::string> lines) {
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
+using hostcall::Contents;
 
 bool Holds(HostContact contact, const char* module) { return !hostcall::SettingNames(contact, module).empty(); }
 

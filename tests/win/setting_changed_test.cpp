@@ -15,37 +15,26 @@
 
 #include "config/known_modules.h"
 #include "plugin/state.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "ui/main/main_window.h"
 #include "watch/popup.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
 
 namespace {
 
 const char kWatchCaption[] = "Watched Database Variables";
 const unsigned kStressWait = 100000;   // below the test runner's own limit
 
-std::string Cell(HWND list, int row, int column) {
-    char text[1024] = "";
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
 
 // Each row as its cells joined by '|', the first columns only.
 std::vector<std::string> Rows(HWND list, int columns) {
     std::vector<std::string> rows;
     int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        std::string row = Cell(list, i, 0);
-        for (int c = 1; c < columns; ++c) row += "|" + Cell(list, i, c);
+        std::string row = ListCell(list, i, 0);
+        for (int c = 1; c < columns; ++c) row += "|" + ListCell(list, i, c);
         rows.push_back(row);
     }
     return rows;
@@ -75,18 +64,8 @@ std::string Message(const char* module, const char* setting, const std::string& 
 }
 
 // The plug-in's code runs in this program, started by the host as the DLL is.
-class SettingChangedTest : public MainWindowTest {
+class SettingChangedTest : public PluginInProcessTest {
 protected:
-    void SetUp() override {
-        StartWith({});
-        gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-        ASSERT_EQ(Load(host::LinkRecord()), 0);
-    }
-    void TearDown() override {
-        Unload();
-        FreeKnownModules();
-        WinHostTest::TearDown();
-    }
 
     // The main window, filled, showing this module of this contact.
     HWND ShowModule(HostContact contact, const char* module) {

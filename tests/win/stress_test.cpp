@@ -26,7 +26,7 @@
 #include "ops/delete_module_dialog.h"
 #include "plugin/state.h"
 #include "search/search_worker.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/modal.h"
 #include "tests/support/tree_reader.h"
 #include "ui/edit/edit_dialog.h"
@@ -35,8 +35,6 @@
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
 
 namespace {
 
@@ -147,15 +145,6 @@ void RunRegistrar(Registrar* registrar) {
     registrar->done = true;
 }
 
-std::string Cell(HWND list, int row, int column) {
-    char text[1024] = "";
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
 
 int Rows(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
@@ -181,19 +170,11 @@ struct UiCounts {
     long watchToggles = 0;
 };
 
-class StressTest : public MainWindowTest {
+class StressTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        StartWith({});
-        gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-        ASSERT_EQ(Load(host::LinkRecord()), 0);
-        loaded_ = true;
+        PluginInProcessTest::SetUp();
         gStop = false;
-    }
-    void TearDown() override {
-        if (loaded_) Unload();
-        FreeKnownModules();
-        WinHostTest::TearDown();
     }
 
     void MakeDatabase() {
@@ -453,7 +434,7 @@ protected:
         const SettingsListData* shown = GetSettingsListData(list);
         ASSERT_NE(shown, nullptr);
         std::map<std::string, std::string> rows;
-        for (int row = 0; row < Rows(list); ++row) rows[Cell(list, row, 0)] = Cell(list, row, 1);
+        for (int row = 0; row < Rows(list); ++row) rows[ListCell(list, row, 0)] = ListCell(list, row, 1);
         std::map<std::string, std::string> stored;
         for (const auto& setting : StoredTexts(shown->contact, shown->module))
             stored[setting.first] = "\"" + setting.second + "\"";     // the list quotes a text
@@ -468,7 +449,7 @@ protected:
         HWND list = GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST);
         std::multiset<std::string> shown, stored;
         for (int row = 0; row < Rows(list); ++row)
-            shown.insert(Cell(list, row, 1) + "/" + Cell(list, row, 2) + "=" + Cell(list, row, 4));
+            shown.insert(ListCell(list, row, 1) + "/" + ListCell(list, row, 2) + "=" + ListCell(list, row, 4));
         std::lock_guard<std::recursive_mutex> guard(WatchListLock());
         const WatchList& watches = Watches();
         for (int i = 0; i < watches.count; ++i) {
@@ -528,7 +509,6 @@ protected:
         EXPECT_EQ(table, registered);
     }
 
-    bool loaded_ = false;
     std::vector<HostContact> contacts_;
     Writer writers_[kWriters];
     Registrar registrars_[kRegistrars];
@@ -654,5 +634,5 @@ TEST_F(StressTest, ChangeMadeWhileTheWatchWindowOpensIsShown) {
     host::PumpPending();
     HWND list = GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST);
     ASSERT_EQ(Rows(list), 1);
-    EXPECT_EQ(Cell(list, 0, 4), "new");
+    EXPECT_EQ(ListCell(list, 0, 4), "new");
 }

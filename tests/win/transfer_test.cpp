@@ -11,34 +11,28 @@
 #include "config/known_modules.h"
 #include "plugin/state.h"
 #include "tests/support/file_dialog.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/modal.h"
 #include "tests/support/tree_reader.h"
 #include "transfer/export.h"
 #include "transfer/import_dialog.h"
 #include "transfer/import_file.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
 
 namespace {
 
 const char kImportCaption[] = "Import Module/Settings";
 
 // The plug-in's code runs in this program, started by the host as the DLL is.
-class TransferTest : public MainWindowTest {
+class TransferTest : public PluginInProcessTest {
 protected:
     void SetUp() override {
-        StartWith({});
-        gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-        ASSERT_EQ(Load(host::LinkRecord()), 0);
+        PluginInProcessTest::SetUp();
         folder_ = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override {
         CloseImportTextDialogs();
-        Unload();
-        FreeKnownModules();
-        WinHostTest::TearDown();
+        PluginInProcessTest::TearDown();
     }
 
     std::string Path(const char* name) const { return folder_ + "\\" + name; }

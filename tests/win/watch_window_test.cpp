@@ -10,14 +10,12 @@
 
 #include "config/known_modules.h"
 #include "plugin/state.h"
-#include "tests/support/main_window_fixture.h"
+#include "tests/support/plugin_fixture.h"
 #include "tests/support/tree_reader.h"
 #include "ui/main/main_window.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
-extern "C" int Load(const HostLink*);
-extern "C" int Unload();
 
 namespace {
 
@@ -26,22 +24,13 @@ const int kColumns = 5;
 
 typedef std::vector<std::string> Row;
 
-std::string Cell(HWND list, int row, int column) {
-    char text[1024] = "";
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    return text;
-}
 
 std::vector<Row> Rows(HWND list) {
     std::vector<Row> rows;
     int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         Row row;
-        for (int c = 0; c < kColumns; ++c) row.push_back(Cell(list, i, c));
+        for (int c = 0; c < kColumns; ++c) row.push_back(ListCell(list, i, c));
         rows.push_back(row);
     }
     return rows;
@@ -56,19 +45,8 @@ HostContact RowContact(HWND list, int row) {
 }
 
 // The plug-in's code runs in this program, started by the host as the DLL is.
-class WatchWindowTest : public MainWindowTest {
+class WatchWindowTest : public PluginInProcessTest {
 protected:
-    void SetUp() override {
-        StartWith({});
-        gPlugin.instance = GetModuleHandleA(nullptr);   // this program carries the resources
-        ASSERT_EQ(Load(host::LinkRecord()), 0);
-        loaded_ = true;
-    }
-    void TearDown() override {
-        if (loaded_) Unload();
-        FreeKnownModules();
-        WinHostTest::TearDown();
-    }
 
     // "&View all" of the main window; the main window stays open.
     HWND OpenWatches(HWND mainWindow) {
@@ -108,12 +86,11 @@ protected:
         int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             if (selectedOnly && !(SendMessageA(list, LVM_GETITEMSTATE, i, LVIS_SELECTED) & LVIS_SELECTED)) continue;
-            names.push_back(Cell(list, i, 0));
+            names.push_back(ListCell(list, i, 0));
         }
         return names;
     }
 
-    bool loaded_ = false;
 };
 
 }  // namespace
