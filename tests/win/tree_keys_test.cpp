@@ -170,20 +170,6 @@ TEST_F(TreeKeysTest, DeleteOnTheSettingsItemOrTheContactsGroupDeletesNothing) {
     EXPECT_NE(Contacts(), nullptr);
 }
 
-TEST_F(TreeKeysTest, F2EditsAModuleLabelOnly) {
-    hostcall::WriteByte(0, "A", "a", 1);
-    OpenOn();
-    Select(Settings());
-    Release(VK_F2);
-    EXPECT_EQ(TreeView_GetEditControl(tree_), nullptr);
-    Select(Module(Settings(), "A"));
-    Release(VK_F2);
-    HWND edit = TreeView_GetEditControl(tree_);
-    ASSERT_NE(edit, nullptr);
-    SendMessageA(edit, WM_KEYUP, VK_ESCAPE, 0);
-    host::PumpPending();
-}
-
 TEST_F(TreeKeysTest, AContactTheHostDoesNotDeleteKeepsItsItem) {
     hostcall::WriteByte(0, "CList", "ConfirmDelete", 0);
     HostContact contact = hostcall::AddContact();

@@ -293,3 +293,22 @@ TEST_F(TreeMenuTest, RenameStartsTheLabelEditAndCopyOpensTheCopyDialog) {
     host::UnloadPlugins(host::kPluginThreadWaitMs);
     EXPECT_FALSE(IsWindow(dialog)) << "but not the DLL whose code runs it";
 }
+
+// A label editor ends when its box loses the focus, which another program
+// taking the foreground can cause: this runs with the input tests, alone.
+TEST_F(TreeMenuTest, F2EditsAModuleLabelOnly) {
+    hostcall::WriteByte(0, "A", "a", 1);
+    OpenOn();
+    auto release = [&](HTREEITEM item) {
+        TreeView_SelectItem(tree_, item);
+        SendMessageA(tree_, WM_KEYDOWN, VK_F2, 0);
+        SendMessageA(tree_, WM_KEYUP, VK_F2, 0);
+        return TreeView_GetEditControl(tree_);
+    };
+    EXPECT_EQ(release(Settings()), nullptr);
+    HWND edit = release(Module(Settings(), "A"));
+    ASSERT_NE(edit, nullptr);
+    SendMessageA(edit, WM_KEYUP, VK_ESCAPE, 0);
+    host::PumpPending();
+    EXPECT_EQ(hostcall::SettingNames(0, "A").size(), 1u);
+}
