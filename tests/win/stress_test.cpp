@@ -364,7 +364,7 @@ protected:
                 AddWatch(contact, module, setting);
             }
         }
-        if (gPlugin.watchWindow) FillWatchWindow(GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST));
+        RefillWatchWindow();
         ++counts_.watchToggles;
     }
 

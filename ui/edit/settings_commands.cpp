@@ -149,7 +149,7 @@ void ToggleWatch(const SettingsListData& data, const std::string& name, int foun
     } else {
         AddWatch(data.contact, data.module, name.c_str());
     }
-    if (gPlugin.watchWindow) FillWatchWindow(GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST));
+    RefillWatchWindow();
 }
 
 // Every selected name is taken before the first delete: each delete removes

@@ -52,17 +52,22 @@ int MenuPosition(const TreeItemData& data) {
 
 HWND ListOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_SETTINGS); }
 
-void RefillWatchWindowHere() {
-    if (gPlugin.watchWindow) FillWatchWindow(GetDlgItem(gPlugin.watchWindow, IDC_WATCH_LIST));
-}
-
 void ToggleModuleWatch(const TreeTarget& target, int found) {
     if (found != kNoWatch) {
         RemoveWatch(found);
     } else {
         AddWatch(target.data->contact, target.label, nullptr);
     }
-    RefillWatchWindowHere();
+    RefillWatchWindow();
+}
+
+// Deletes the module of the item's contact, asking first as the preferences
+// say; when it is gone, so are its item (and with it the item's record, on
+// the tree's deletion notice) and the rows of the list.
+void DeleteModuleItem(HWND tree, const TreeTarget& target) {
+    if (!DeleteModule(target.label, target.data->contact, false)) return;
+    TreeView_DeleteItem(tree, target.item);
+    ClearSettingsList(ListOf(GetParent(tree)));
 }
 
 void OpenAddModule(HWND mainWindow, const TreeTarget& target) {
@@ -74,7 +79,7 @@ void OpenAddModule(HWND mainWindow, const TreeTarget& target) {
     SetWindowTextA(dialog, caption);
 }
 
-void RunModuleCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UINT command, int watch) {
+void RunModuleCommand(HWND tree, const TreeTarget& target, UINT command, int watch) {
     HostContact contact = target.data->contact;
     switch (command) {
         case ID_MODULE_RENAME:
@@ -90,11 +95,7 @@ void RunModuleCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UINT
             ExportSettings(contact, target.label);
             break;
         case ID_MODULE_DELETE:
-            // The item's record goes with the item (the tree's deletion notice).
-            if (DeleteModule(target.label, contact, false)) {
-                TreeView_DeleteItem(tree, target.item);
-                ClearSettingsList(ListOf(mainWindow));
-            }
+            DeleteModuleItem(tree, target);
             break;
         case ID_MODULE_ADD_TO_KNOWN:
             AddToKnownModules(target.label);
@@ -148,10 +149,7 @@ bool OnKeyReleased(HWND tree, WPARAM key) {
     switch (key) {
         case VK_DELETE:
             if (IsModuleItem(target.data)) {
-                if (DeleteModule(target.label, contact, false)) {
-                    TreeView_DeleteItem(tree, target.item);
-                    ClearSettingsList(ListOf(GetParent(tree)));
-                }
+                DeleteModuleItem(tree, target);
             } else if (target.data->kind == kItemContact && contact != 0) {
                 if (!DeleteContact(tree, target.item, target.label, contact)) return false;
             }
@@ -198,7 +196,7 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
     TreeTarget chosen;
     if (!command || !ReadTarget(tree, target.item, &chosen) || chosen.data != target.data) return;
     if (position == POS_CONTEXT_MODULE) {
-        RunModuleCommand(mainWindow, tree, chosen, command, FindWatch(chosen.data->contact, chosen.label, nullptr));
+        RunModuleCommand(tree, chosen, command, FindWatch(chosen.data->contact, chosen.label, nullptr));
     } else {
         RunContactCommand(mainWindow, tree, chosen, command);
     }
