@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db/read_value.h"
 #include "search/matching.h"
 #include "search/replace.h"
 #include "search/search_walk.h"
@@ -16,22 +17,6 @@ SearchPattern Pattern(const char* text, uint32_t options) {
     SearchPattern pattern;
     MakeSearchPattern(text, options, &pattern);
     return pattern;
-}
-
-SettingValue Number(uint8_t type, uint32_t number) {
-    SettingValue value{};
-    value.type = type;
-    if (type == kTypeByte) value.byteValue = static_cast<uint8_t>(number);
-    if (type == kTypeWord) value.wordValue = static_cast<uint16_t>(number);
-    if (type == kTypeDword) value.dwordValue = number;
-    return value;
-}
-
-SettingValue Text(const char* text) {
-    SettingValue value{};
-    value.type = kTypeString;
-    value.text = const_cast<char*>(text);
-    return value;
 }
 
 const uint32_t kIgnoreCase = kSearchInAny;
@@ -131,7 +116,7 @@ TEST(MatchingTest, NamesAndStringsFollowCaseAndExactMatch) {
         SCOPED_TRACE(std::string(c.text) + " in " + c.candidate + " options " + std::to_string(c.options));
         SearchPattern pattern = Pattern(c.text, c.options);
         EXPECT_EQ(MatchesText(pattern, c.candidate), c.matches);
-        EXPECT_EQ(MatchesValue(pattern, Text(c.candidate)), c.matches);
+        EXPECT_EQ(MatchesValue(pattern, StringValue(c.candidate)), c.matches);
     }
 }
 
@@ -166,7 +151,7 @@ TEST(MatchingTest, NumbersMatchByTypeWhateverTheOptions) {
         for (uint32_t options : {kIgnoreCase, kCase, kExact, kCaseExact}) {
             SCOPED_TRACE(std::string(c.text) + " type " + std::to_string(c.type) + " value " +
                          std::to_string(c.value) + " options " + std::to_string(options));
-            EXPECT_EQ(MatchesValue(Pattern(c.text, options), Number(c.type, c.value)), c.matches);
+            EXPECT_EQ(MatchesValue(Pattern(c.text, options), NumberValue(c.type, c.value)), c.matches);
         }
     }
 }
@@ -179,7 +164,7 @@ TEST(MatchingTest, BlobsAndOtherTypesNeverMatch) {
     blob.blobBytes = reinterpret_cast<uint8_t*>(bytes);
     SettingValue empty{};
     empty.type = kTypeBlob;
-    SettingValue unknown = Number(kTypeByte, 0);
+    SettingValue unknown = NumberValue(kTypeByte, 0);
     unknown.type = 3;
     for (const char* text : {"abc", "a", "0", "   "}) {
         for (uint32_t options : {kIgnoreCase, kCase, kExact, kCaseExact}) {

@@ -4,25 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "db/read_value.h"
 #include "db/value_text.h"
 
 namespace {
-
-SettingValue Number(uint8_t type, uint32_t number) {
-    SettingValue value{};
-    value.type = type;
-    if (type == kTypeByte) value.byteValue = static_cast<uint8_t>(number);
-    if (type == kTypeWord) value.wordValue = static_cast<uint16_t>(number);
-    if (type == kTypeDword) value.dwordValue = number;
-    return value;
-}
-
-SettingValue Text(const char* text) {
-    SettingValue value{};
-    value.type = kTypeString;
-    value.text = const_cast<char*>(text);
-    return value;
-}
 
 SettingValue Blob(const std::string& bytes) {
     SettingValue value{};
@@ -60,17 +45,17 @@ TEST(ValueTextTest, EveryTypeIsShownWithItsDataAndSize) {
         const char* size;
     };
     const Case cases[] = {
-        {"byte 200", Number(kTypeByte, 200), "BYTE", "0xC8 (200)", "0x0001 (1)"},
-        {"byte 0", Number(kTypeByte, 0), "BYTE", "0x00 (0)", "0x0001 (1)"},
-        {"word 65535", Number(kTypeWord, 65535), "WORD", "0xFFFF (65535)", "0x0002 (2)"},
-        {"dword all bits", Number(kTypeDword, 4294967295u), "DWORD", "0xFFFFFFFF (-1)", "0x0004 (4)"},
-        {"dword top bit", Number(kTypeDword, 0x80000000u), "DWORD", "0x80000000 (-2147483648)", "0x0004 (4)"},
-        {"dword small", Number(kTypeDword, 42), "DWORD", "0x0000002A (42)", "0x0004 (4)"},
+        {"byte 200", NumberValue(kTypeByte, 200), "BYTE", "0xC8 (200)", "0x0001 (1)"},
+        {"byte 0", NumberValue(kTypeByte, 0), "BYTE", "0x00 (0)", "0x0001 (1)"},
+        {"word 65535", NumberValue(kTypeWord, 65535), "WORD", "0xFFFF (65535)", "0x0002 (2)"},
+        {"dword all bits", NumberValue(kTypeDword, 4294967295u), "DWORD", "0xFFFFFFFF (-1)", "0x0004 (4)"},
+        {"dword top bit", NumberValue(kTypeDword, 0x80000000u), "DWORD", "0x80000000 (-2147483648)", "0x0004 (4)"},
+        {"dword small", NumberValue(kTypeDword, 42), "DWORD", "0x0000002A (42)", "0x0004 (4)"},
         {"blob 1 171", Blob(kTwoBytes), "BLOB", "01 AB ", "0x0002 (2)"},
         {"empty blob", Blob(kNoBytes), "BLOB", "", "0x0000 (0)"},
-        {"string abc", Text("abc"), "STRING", "\"abc\"", "0x0004 (4)"},
-        {"empty string", Text(""), "STRING", "\"\"", "0x0001 (1)"},
-        {"600 characters", Text(longText.c_str()), "STRING", "\"" + std::string(510, 'x'), "0x0259 (601)"},
+        {"string abc", StringValue("abc"), "STRING", "\"abc\"", "0x0004 (4)"},
+        {"empty string", StringValue(""), "STRING", "\"\"", "0x0001 (1)"},
+        {"600 characters", StringValue(longText.c_str()), "STRING", "\"" + std::string(510, 'x'), "0x0259 (601)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

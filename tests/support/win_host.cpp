@@ -25,6 +25,27 @@ std::string ScratchFolder(const std::string& name) {
     return folder;
 }
 
+int RunHostProgram(const std::string& arguments, unsigned milliseconds) {
+    std::string line = "\"" + BesideTests("korvane-host.exe") + "\" " + arguments;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -2;
+    int code = -1;
+    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
+        DWORD exitCode = 0;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        code = static_cast<int>(exitCode);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, milliseconds);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     std::string bytes;
     FILE* file = fopen(path.c_str(), "rb");

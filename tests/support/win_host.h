@@ -16,6 +16,9 @@ std::string TestPluginDllPath();
 // A fresh scratch folder for one test's files.
 std::string ScratchFolder(const std::string& name);
 std::string ReadFileBytes(const std::string& path);
+// Runs korvane-host.exe with these arguments and returns its exit code; -1
+// when it did not end in time (it is then stopped), -2 when it did not start.
+int RunHostProgram(const std::string& arguments, unsigned milliseconds);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 class WinHostTest : public ::testing::Test {

@@ -68,26 +68,9 @@ private:
 // Returns its exit code, -1 when it did not end in time, -2 when it did not start.
 int RunHost(const std::string& database, const char* stopAt, bool withTestPlugin) {
     ScopedVariable stop(kStopVariable, stopAt);
-    std::string line = "\"" + BesideTests("korvane-host.exe") + "\" --db \"" + database + "\" --exit-after 1 \"" +
-                       KorvaneDllPath() + "\"";
-    if (withTestPlugin) line += " \"" + TestPluginDllPath() + "\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
-    int code = -1;
-    if (WaitForSingleObject(process.hProcess, kProgramTimeoutMs) == WAIT_OBJECT_0) {
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        code = static_cast<int>(exitCode);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, kProgramTimeoutMs);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
+    std::string arguments = "--db \"" + database + "\" --exit-after 1 \"" + KorvaneDllPath() + "\"";
+    if (withTestPlugin) arguments += " \"" + TestPluginDllPath() + "\"";
+    return RunHostProgram(arguments, kProgramTimeoutMs);
 }
 
 class DbCrashTest : public WinHostTest, public ::testing::WithParamInterface<KillPoint> {

@@ -23,6 +23,7 @@
 #include "search/search_walk.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/modal.h"
+#include "tests/support/ui.h"
 #include "tests/support/win_host.h"
 #include "transfer/export.h"
 #include "transfer/settings_text.h"
@@ -104,15 +105,7 @@ protected:
     }
 
     int Rows() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
-    std::string Cell(int row, int column) const {
-        char text[1024] = "";
-        LVITEMA item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
+    std::string Cell(int row, int column) const { return ListCell(list_, row, column); }
     std::string Names() const {
         std::string names;
         for (int i = 0; i < Rows(); ++i) names += Cell(i, 0) + ";";

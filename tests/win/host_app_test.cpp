@@ -11,27 +11,6 @@ namespace {
 
 class HostAppTest : public WinHostTest {};
 
-// Runs the host program and returns its exit code, or -1 when it did not end in time.
-int RunHostProgram(const std::string& arguments, DWORD milliseconds) {
-    std::string line = "\"" + BesideTests("korvane-host.exe") + "\" " + arguments;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
-    int code = -1;
-    if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
-        DWORD exitCode = 0;
-        GetExitCodeProcess(process.hProcess, &exitCode);
-        code = static_cast<int>(exitCode);
-    } else {
-        TerminateProcess(process.hProcess, 99);
-    }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code;
-}
-
 bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }

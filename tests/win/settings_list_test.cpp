@@ -7,6 +7,7 @@
 #include "plugin/state.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/modal.h"
+#include "tests/support/ui.h"
 #include "ui/main/settings_list.h"
 
 namespace {
@@ -29,15 +30,7 @@ protected:
 
     int Rows() const { return static_cast<int>(SendMessageA(list_, LVM_GETITEMCOUNT, 0, 0)); }
 
-    std::string Cell(int row, int column) const {
-        char text[1024] = "";
-        LVITEMA item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list_, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
+    std::string Cell(int row, int column) const { return ListCell(list_, row, column); }
 
     int Image(int row) const {
         LVITEMA item = {};
