@@ -7,6 +7,7 @@
 
 #include "db/names.h"
 #include "db/read_value.h"
+#include "plugin/module_name.h"
 
 const char kDefaultCoreModules[] =
     "AutoAway, CLC, CList CListGroups, CLUI, Contact, Korvane, Icons, Idle, Ignore, Netlib, "
@@ -34,7 +35,7 @@ void AddKnownModule(const char* name) {
 }
 
 int IsKnownModule(const char* name) {
-    if (ReadNumberSetting(0, "Korvane", "UseKnownModList", 1) == 0) return 1;
+    if (ReadNumberSetting(0, kModuleName, "UseKnownModList", 1) == 0) return 1;
     if (!name) return 0;
     int count = gCount.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i) {

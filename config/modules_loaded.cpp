@@ -8,6 +8,7 @@
 #include "db/read_value.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
+#include "plugin/module_name.h"
 
 namespace {
 
@@ -29,12 +30,12 @@ void RegisterIconsWithLibrary() {
 // A missing "CoreModules", or one that is not text, is replaced by the
 // default list. The value read is released only once everything is done.
 void FillKnownModulesAndRegisterIcons() {
-    ReadValue core(0, "Korvane", "CoreModules");
+    ReadValue core(0, kModuleName, "CoreModules");
     const char* text = kDefaultCoreModules;
     if (core.ok() && core.value().type == kTypeString && core.value().text) {
         text = core.value().text;
     } else {
-        WriteStringSetting(0, "Korvane", "CoreModules", kDefaultCoreModules);
+        WriteStringSetting(0, kModuleName, "CoreModules", kDefaultCoreModules);
     }
     ParseCoreModules(text, RegisterThroughHost, nullptr);
     ReadKnownModulesLists();

@@ -12,10 +12,11 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/window_text.h"
+#include "ui/translate_dialog.h"
+#include "plugin/module_name.h"
 
 namespace {
 
-const char kModule[] = "Korvane";
 const UINT kSetColour = 0x1000;
 const UINT kGetColour = 0x1001;
 const uint32_t kDefaultColour = 0x000000FF;
@@ -28,7 +29,7 @@ const int kWatchedControls[] = {IDC_OPT_CORE_MODULES, IDC_OPT_EXPAND_SETTINGS, I
                                 IDC_OPT_WARN_ON_DELETE, IDC_OPT_USE_POPUPS, IDC_OPT_POPUP_DELAY, IDC_OPT_POPUP_COLOUR};
 
 void Check(HWND page, int control, const char* setting, uint32_t missing) {
-    CheckDlgButton(page, control, ReadNumberSetting(0, kModule, setting, missing) ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(page, control, ReadNumberSetting(0, kModuleName, setting, missing) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 uint8_t CheckedByte(HWND page, int control) { return IsDlgButtonChecked(page, control) == BST_CHECKED ? 1 : 0; }
@@ -39,35 +40,34 @@ BOOL Initialise(HWND page) {
     Check(page, IDC_OPT_WARN_ON_DELETE, "WarnOnDelete", 1);
     Check(page, IDC_OPT_USE_POPUPS, "UsePopUps", 0);
     {
-        ReadValue core(0, kModule, "CoreModules");
+        ReadValue core(0, kModuleName, "CoreModules");
         // No limit on the box: a list longer than it shows by default is kept whole.
         SendDlgItemMessageA(page, IDC_OPT_CORE_MODULES, EM_SETLIMITTEXT, 0, 0);
         if (core.ok() && core.value().type == kTypeString) SetDlgItemTextA(page, IDC_OPT_CORE_MODULES, core.value().text);
     }
     char delay[kDelayTextSize];
-    FormatText(delay, sizeof delay, "%u", static_cast<unsigned>(ReadNumberSetting(0, kModule, "PopupDelay", kShownDelay)));
+    FormatText(delay, sizeof delay, "%u", static_cast<unsigned>(ReadNumberSetting(0, kModuleName, "PopupDelay", kShownDelay)));
     SetDlgItemTextA(page, IDC_OPT_POPUP_DELAY, delay);
     SendDlgItemMessageA(page, IDC_OPT_POPUP_COLOUR, kSetColour, 0,
-                        static_cast<LPARAM>(ReadNumberSetting(0, kModule, "PopupColour", kDefaultColour)));
-    TranslateDialogRequest request = {sizeof request, 0, page, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+                        static_cast<LPARAM>(ReadNumberSetting(0, kModuleName, "PopupColour", kDefaultColour)));
+    TranslateDialog(page);
     return TRUE;
 }
 
 void Apply(HWND page) {
-    WriteByteSetting(0, kModule, "ExpandSettingsOnOpen", CheckedByte(page, IDC_OPT_EXPAND_SETTINGS));
-    WriteByteSetting(0, kModule, "WarnOnDelete", CheckedByte(page, IDC_OPT_WARN_ON_DELETE));
-    WriteByteSetting(0, kModule, "UseKnownModList", CheckedByte(page, IDC_OPT_USE_KNOWN_MODULES));
-    WriteByteSetting(0, kModule, "UsePopUps", CheckedByte(page, IDC_OPT_USE_POPUPS));
+    WriteByteSetting(0, kModuleName, "ExpandSettingsOnOpen", CheckedByte(page, IDC_OPT_EXPAND_SETTINGS));
+    WriteByteSetting(0, kModuleName, "WarnOnDelete", CheckedByte(page, IDC_OPT_WARN_ON_DELETE));
+    WriteByteSetting(0, kModuleName, "UseKnownModList", CheckedByte(page, IDC_OPT_USE_KNOWN_MODULES));
+    WriteByteSetting(0, kModuleName, "UsePopUps", CheckedByte(page, IDC_OPT_USE_POPUPS));
     // Read whole: a cut list would lose the names past the cut on any Apply.
     std::string core = WindowText(GetDlgItem(page, IDC_OPT_CORE_MODULES));
-    if (!core.empty()) WriteStringSetting(0, kModule, "CoreModules", core.c_str());
+    if (!core.empty()) WriteStringSetting(0, kModuleName, "CoreModules", core.c_str());
     char delay[kDelayTextSize] = "";
     GetDlgItemTextA(page, IDC_OPT_POPUP_DELAY, delay, sizeof delay);
     uint32_t seconds = 0;
     if (!ReadDecimalNumber(delay, &seconds)) seconds = 0;
-    WriteWordSetting(0, kModule, "PopupDelay", static_cast<uint16_t>(seconds));
-    WriteDwordSetting(0, kModule, "PopupColour",
+    WriteWordSetting(0, kModuleName, "PopupDelay", static_cast<uint16_t>(seconds));
+    WriteDwordSetting(0, kModuleName, "PopupColour",
                       static_cast<uint32_t>(SendDlgItemMessageA(page, IDC_OPT_POPUP_COLOUR, kGetColour, 0, 0)));
 }
 

@@ -6,8 +6,9 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
 #include "ui/main/tree.h"
+#include "ui/translate_dialog.h"
 
 const char kPlaceholderSetting[] = "(Default)";
 
@@ -15,16 +16,11 @@ namespace {
 
 HostContact ContactOf(HWND dialog) { return static_cast<HostContact>(GetWindowLongPtrA(dialog, DWLP_USER)); }
 
-void TranslateDialogTexts(HWND dialog) {
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
-}
-
 BOOL Initialise(HWND dialog, HostContact contact) {
     SetWindowLongPtrA(dialog, DWLP_USER, static_cast<LONG_PTR>(contact));
     // The user cannot type more than the host accepts as a module name.
     SendDlgItemMessageA(dialog, IDC_ADDMOD_NAME, EM_LIMITTEXT, kMaxModuleNameLength, 0);
-    TranslateDialogTexts(dialog);
+    TranslateDialog(dialog);
     return TRUE;
 }
 

@@ -2,10 +2,10 @@
 
 #include "config/known_modules.h"
 #include "db/read_value.h"
+#include "plugin/module_name.h"
 
 namespace {
 
-const char kModule[] = "Korvane";
 const char kCoreModules[] = "CoreModules";
 
 }  // namespace
@@ -23,12 +23,12 @@ void AddToKnownModules(const char* module) {
     std::string escaped = EscapeModuleName(module);
     std::string list;
     {
-        ReadValue old(0, kModule, kCoreModules);
+        ReadValue old(0, kModuleName, kCoreModules);
         if (old.ok() && old.value().type == kTypeString && old.value().text)
             list = std::string(old.value().text) + ", " + escaped;
         else
             list = escaped;
     }
-    WriteStringSetting(0, kModule, kCoreModules, list.c_str());
+    WriteStringSetting(0, kModuleName, kCoreModules, list.c_str());
     AddKnownModule(module);
 }

@@ -10,6 +10,7 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/main/tree.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ const CopyModuleRequest* gTaken = nullptr;
 
 CopyModuleRequest* RequestOf(HWND dialog) {
     return reinterpret_cast<CopyModuleRequest*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
-
-void TranslateDialogTexts(HWND dialog) {
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
 }
 
 void AddTarget(HWND list, const char* label, HostContact contact, bool first) {
@@ -45,7 +41,7 @@ BOOL Initialise(HWND dialog, CopyModuleRequest* request) {
     gTaken = request;
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(request));
     FillTargets(GetDlgItem(dialog, IDC_COPY_TARGET));
-    TranslateDialogTexts(dialog);
+    TranslateDialog(dialog);
     return TRUE;
 }
 

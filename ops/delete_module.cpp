@@ -6,13 +6,14 @@
 #include "db/read_value.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
+#include "plugin/module_name.h"
 
 namespace {
 
 const size_t kQuestionSize = 1024;
 
 // Anything but a number 0 asks, a missing setting included.
-bool WarnOnDelete() { return ReadNumberSetting(0, "Korvane", "WarnOnDelete", 1) != 0; }
+bool WarnOnDelete() { return ReadNumberSetting(0, kModuleName, "WarnOnDelete", 1) != 0; }
 
 bool Confirmed(const char* module) {
     const char* original = "Are you sure you want to delete module \"%s\"?";

@@ -9,6 +9,7 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "ui/main/tree.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
@@ -20,11 +21,6 @@ const char kLoadingTitle[] = "Delete module from Database... Loading";
 const LONG_PTR kFilled = 1;
 
 bool Filled(HWND dialog) { return GetWindowLongPtrA(dialog, DWLP_USER) == kFilled; }
-
-void TranslateDialogTexts(HWND dialog) {
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
-}
 
 bool SomeoneHolds(const char* module) {
     if (!ModuleIsEmpty(0, module)) return true;
@@ -41,7 +37,7 @@ BOOL Initialise(HWND dialog) {
     StartWorker(FillModuleChoice, 0, reinterpret_cast<uintptr_t>(dialog));
     SetDlgItemTextA(dialog, IDC_DELMOD_LABEL, Translate(kTitle));
     ShowWindow(GetDlgItem(dialog, IDC_DELMOD_UNUSED), SW_HIDE);
-    TranslateDialogTexts(dialog);
+    TranslateDialog(dialog);
     return TRUE;
 }
 

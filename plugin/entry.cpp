@@ -10,6 +10,7 @@
 #include "res/resource.h"
 #include "transfer/import_dialog.h"
 #include "watch/watch_list.h"
+#include "plugin/module_name.h"
 
 PluginState gPlugin = {};
 
@@ -59,7 +60,7 @@ extern "C" __declspec(dllexport) int Load(const HostLink* link) {
     CreateHostService("Korvane/RegisterModule", RegisterModuleService);
     CreateHostService("Korvane/RegisterSingleModule", RegisterSingleModuleService);
     AddMenuItem();
-    CallHostService("Korvane/RegisterSingleModule", reinterpret_cast<HostWParam>("Korvane"), 0);
+    CallHostService("Korvane/RegisterSingleModule", reinterpret_cast<HostWParam>(kModuleName), 0);
     return 0;
 }
 

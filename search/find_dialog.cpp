@@ -16,6 +16,7 @@
 #include "search/matching.h"
 #include "search/search_worker.h"
 #include "ui/main/main_window.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
@@ -186,8 +187,7 @@ BOOL Initialise(HWND dialog) {
     // Without its record the dialog shows and does nothing.
     FindDialogState* state = static_cast<FindDialogState*>(calloc(1, sizeof(FindDialogState)));
     SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+    TranslateDialog(dialog);
     SendMessageA(Results(dialog), LB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(Translate("Enter a string to search the DB for")));
     CheckDlgButton(dialog, IDC_FIND_MODULE_NAME, BST_CHECKED);

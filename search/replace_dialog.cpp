@@ -7,7 +7,9 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "search/replace.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
+#include "ui/translate_dialog.h"
+#include "plugin/module_name.h"
 
 namespace {
 
@@ -24,7 +26,7 @@ void Report(const char* find, const char* replacement, int count) {
         FormatText(text, sizeof text, "Done replacing \"%s\" with \"%s\".\r\nReplaced %d occurances", find,
                    replacement, count);
     }
-    MessageBoxA(nullptr, text, "Korvane", MB_OK);
+    MessageBoxA(nullptr, text, kModuleName, MB_OK);
 }
 
 void RunReplacement(HWND dialog) {
@@ -47,8 +49,7 @@ void RunReplacement(HWND dialog) {
 }
 
 BOOL Initialise(HWND dialog) {
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+    TranslateDialog(dialog);
     return TRUE;
 }
 

@@ -8,7 +8,7 @@
 #include "res/resource.h"
 #include "search/matching.h"
 #include "search/search_walk.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "db/names.h"
 #include "plugin/host.h"
 #include "transfer/ask_file.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
 
 void ExportSettings(HostContact contact, const char* module) {
     NameList modules;

@@ -7,7 +7,8 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/import_file.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ BOOL Initialise(HWND dialog, HostContact contact) {
     // The edit box's own limit (about 30,000 characters) would cut a pasted
     // export short without a word.
     SendDlgItemMessageA(dialog, IDC_IMPORT_TEXT, EM_SETLIMITTEXT, 0, 0);
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+    TranslateDialog(dialog);
     return TRUE;
 }
 

@@ -12,10 +12,10 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "plugin/module_name.h"
 
 namespace {
 
-const char kModule[] = "Korvane";
 const uint32_t kDefaultColour = 0x000000FF;     // red
 const uint32_t kDefaultDelay = 3;                // seconds
 
@@ -84,8 +84,8 @@ void ShowChangePopup(HostContact contact, const char* module, const char* settin
     memset(&record, 0, sizeof record);
     record.contact = contact;
     record.icon = LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN));
-    record.background = ReadNumberSetting(0, kModule, "PopupColour", kDefaultColour);
-    uint32_t delay = ReadNumberSetting(0, kModule, "PopupDelay", kDefaultDelay);
+    record.background = ReadNumberSetting(0, kModuleName, "PopupColour", kDefaultColour);
+    uint32_t delay = ReadNumberSetting(0, kModuleName, "PopupDelay", kDefaultDelay);
     record.timeout = delay == 0 ? kPopupStays : static_cast<int32_t>(delay);
     FormatTitle(contact, record.title, sizeof record.title);
     {

@@ -20,13 +20,13 @@
 #include "watch/popup.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
+#include "plugin/module_name.h"
 
 namespace {
 
-const char kModule[] = "Korvane";
 const size_t kRowNameSize = 256;        // a setting name, up to 255 bytes, and its zero
 
-bool PopUpsOn() { return ReadNumberSetting(0, kModule, "UsePopUps", 0) != 0; }
+bool PopUpsOn() { return ReadNumberSetting(0, kModuleName, "UsePopUps", 0) != 0; }
 
 // The row named exactly this: the list's own search ignores case, so each row
 // it offers is checked byte for byte before it counts.

@@ -15,6 +15,7 @@
 #include "res/resource.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
@@ -106,8 +107,7 @@ BOOL Initialise(HWND window) {
     HMENU bar = GetMenu(window);
     TranslateMenuItems(bar);
     TranslateMenuItems(bar ? GetSubMenu(bar, 0) : nullptr);
-    TranslateDialogRequest request = {sizeof request, 0, window, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+    TranslateDialog(window);
     SendMessageA(window, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN))));
     return TRUE;

@@ -4,7 +4,7 @@
 #include "db/replace_setting.h"
 #include "db/value_text.h"
 #include "ui/edit/in_place_rules.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
 
 namespace {
 

@@ -14,8 +14,9 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/edit/in_place_rules.h"
-#include "ui/main/settings_list.h"
+#include "ui/messages.h"
 #include "ui/window_text.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
@@ -124,8 +125,7 @@ BOOL Initialise(HWND dialog, EditSettingData* data) {
             break;
     }
     if (existing) SetDlgItemTextA(dialog, IDC_EDIT_NAME, data->setting);
-    TranslateDialogRequest request = {sizeof request, 0, dialog, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+    TranslateDialog(dialog);
     return TRUE;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/popup_menu.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
+#include "plugin/module_name.h"
 
 WNDPROC gSettingsListPreviousProc = nullptr;
 
@@ -54,7 +55,7 @@ int SelectedCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GE
 // Editing in place is off when "DontAllowInLineEdit" says so, and before
 // version 5 of the operating system.
 bool InPlaceEditingAllowed() {
-    if (ReadNumberSetting(0, "Korvane", "DontAllowInLineEdit", 0) != 0) return false;
+    if (ReadNumberSetting(0, kModuleName, "DontAllowInLineEdit", 0) != 0) return false;
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExA(&version);
@@ -230,7 +231,7 @@ void OnClick(HWND list, SettingsListData* data, POINT point) {
 // Fetches the list's record for a key, or says that there is none.
 SettingsListData* RecordForKey(HWND list) {
     SettingsListData* data = GetSettingsListData(list);
-    if (!data) MessageBoxA(nullptr, "ERROR...", "Korvane", MB_OK);
+    if (!data) MessageBoxA(nullptr, "ERROR...", kModuleName, MB_OK);
     return data;
 }
 

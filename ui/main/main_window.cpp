@@ -20,10 +20,11 @@
 #include "watch/setting_changed.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
+#include "ui/translate_dialog.h"
+#include "plugin/module_name.h"
 
 namespace {
 
-const char kModule[] = "Korvane";
 const int kDefaultSplitter = 300;
 const int kSplitterMargin = 65;
 const int kMinWidth = 200;
@@ -69,31 +70,26 @@ void TranslateMainMenu(HWND window) {
     }
 }
 
-void TranslateDialogTexts(HWND window) {
-    TranslateDialogRequest request = {sizeof request, 0, window, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
-}
-
 void RestorePlacement(HWND window) {
     // "Maximised" is read before the move: the move itself is a size change,
     // which stores "Maximised" = 0.
-    bool maximised = ReadNumberSetting(0, kModule, "Maximised", 0) != 0;
-    int height = static_cast<int>(ReadNumberSetting(0, kModule, "height", kDefaultHeight));
-    int width = static_cast<int>(ReadNumberSetting(0, kModule, "width", kDefaultWidth));
-    int y = static_cast<int>(ReadNumberSetting(0, kModule, "y", 0));
-    int x = static_cast<int>(ReadNumberSetting(0, kModule, "x", 0));
+    bool maximised = ReadNumberSetting(0, kModuleName, "Maximised", 0) != 0;
+    int height = static_cast<int>(ReadNumberSetting(0, kModuleName, "height", kDefaultHeight));
+    int width = static_cast<int>(ReadNumberSetting(0, kModuleName, "width", kDefaultWidth));
+    int y = static_cast<int>(ReadNumberSetting(0, kModuleName, "y", 0));
+    int x = static_cast<int>(ReadNumberSetting(0, kModuleName, "x", 0));
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     if (maximised) ShowWindow(window, SW_MAXIMIZE);
 }
 
 void StorePlacement(HWND window) {
-    if (ReadNumberSetting(0, kModule, "Maximised", 0) != 0) return;
+    if (ReadNumberSetting(0, kModuleName, "Maximised", 0) != 0) return;
     RECT outer;
     GetWindowRect(window, &outer);
-    WriteDwordSetting(0, kModule, "x", static_cast<uint32_t>(outer.left));
-    WriteDwordSetting(0, kModule, "y", static_cast<uint32_t>(outer.top));
-    WriteDwordSetting(0, kModule, "width", static_cast<uint32_t>(outer.right - outer.left));
-    WriteDwordSetting(0, kModule, "height", static_cast<uint32_t>(outer.bottom - outer.top));
+    WriteDwordSetting(0, kModuleName, "x", static_cast<uint32_t>(outer.left));
+    WriteDwordSetting(0, kModuleName, "y", static_cast<uint32_t>(outer.top));
+    WriteDwordSetting(0, kModuleName, "width", static_cast<uint32_t>(outer.right - outer.left));
+    WriteDwordSetting(0, kModuleName, "height", static_cast<uint32_t>(outer.bottom - outer.top));
 }
 
 BOOL Initialise(HWND window) {
@@ -101,7 +97,7 @@ BOOL Initialise(HWND window) {
     SendMessageA(window, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN))));
     SetWindowTextA(window, Translate("Korvane"));
-    SetSplitterPosition(window, static_cast<uint16_t>(ReadNumberSetting(0, kModule, "Splitter", kDefaultSplitter)));
+    SetSplitterPosition(window, static_cast<uint16_t>(ReadNumberSetting(0, kModuleName, "Splitter", kDefaultSplitter)));
     SendMessageA(window, WM_SPLITTERMOVED, 0, 0);
     HWND splitter = GetDlgItem(window, IDC_SPLITTER);
     gSplitterPreviousProc = reinterpret_cast<WNDPROC>(
@@ -112,7 +108,7 @@ BOOL Initialise(HWND window) {
         GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeSubclassProc)));
     gSettingsListPreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
         GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SettingsListKeyProc)));
-    TranslateDialogTexts(window);
+    TranslateDialog(window);
     TranslateMainMenu(window);
     RestorePlacement(window);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
@@ -123,9 +119,9 @@ void OnSize(HWND window, WPARAM kind) {
     if (!Initialised(window)) return;
     RequestLayout(window);
     if (kind == SIZE_MAXIMIZED || kind == SIZE_MINIMIZED) {
-        WriteByteSetting(0, kModule, "Maximised", 1);
+        WriteByteSetting(0, kModuleName, "Maximised", 1);
     } else if (kind == SIZE_RESTORED) {
-        WriteByteSetting(0, kModule, "Maximised", 0);
+        WriteByteSetting(0, kModuleName, "Maximised", 0);
     }
 }
 
@@ -140,7 +136,7 @@ void OnSplitterMoved(HWND window, WPARAM middle, LPARAM splitter) {
         if (position < kSplitterMargin) position = kSplitterMargin;
         if (position > limit) position = limit;
         SetSplitterPosition(window, position);
-        WriteWordSetting(0, kModule, "Splitter", static_cast<uint16_t>(position));
+        WriteWordSetting(0, kModuleName, "Splitter", static_cast<uint16_t>(position));
     }
     PostMessageA(window, WM_RELAYOUT, 0, 0);
 }

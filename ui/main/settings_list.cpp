@@ -75,13 +75,6 @@ HIMAGELIST MakeTypeImages() {
 
 }  // namespace
 
-void ShowError(const char* text) { MessageBoxA(nullptr, Translate(text), "Korvane", MB_OK); }
-
-void ReportReplaced(Replaced result) {
-    if (result == Replaced::kKeptOld) ShowError("The setting could not be written: it was left as it was.");
-    if (result == Replaced::kLost) ShowError("The setting could not be written, and the old one could not be put back.");
-}
-
 UINT ImageListColourFlags() {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof version;

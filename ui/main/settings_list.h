@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "db/replace_setting.h"
+#include "ui/messages.h"
 #include "plugin/host_api.h"
 
 // Attached to the list as its user value while it shows a module.
@@ -33,9 +33,5 @@ void FillSettingsList(HWND list, HostContact contact, const char* module);
 void ShowSettingRow(HWND list, HostContact contact, const char* module, const char* setting, int row);
 void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
 
-// The failure report of the plug-in: translated text, caption "Korvane", OK, no owner.
-void ShowError(const char* text);
-// Tells the user when the host did not store an edit; nothing for one it stored.
-void ReportReplaced(Replaced result);
 // The image list colour depth: 32-bit on Windows 5.1 and later, 8-bit before.
 UINT ImageListColourFlags();

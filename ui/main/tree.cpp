@@ -18,6 +18,7 @@
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree_commands.h"
+#include "plugin/module_name.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ void SendFill(HWND tree, TreeBatch& batch) {
                                       false, true, true});
     for (const NameNode* module = modules.head; module; module = module->next)
         if (!ModuleIsEmpty(0, module->text)) batch.items.push_back(ModuleItem(kParentSettings, module, 0));
-    batch.expandSettings = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
+    batch.expandSettings = ReadNumberSetting(0, kModuleName, "ExpandSettingsOnOpen", 0) != 0;
     if (Send(tree, &batch) && AddContactItems(tree, &batch, modules) && !batch.items.empty()) Send(tree, &batch);
     FreeNameList(&modules);
 }
