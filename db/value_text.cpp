@@ -52,14 +52,14 @@ void FormatBlob(const SettingValue& value, char* buffer, size_t size) {
 
 }  // namespace
 
-bool FormatValueData(const SettingValue& value, char* buffer, size_t size) {
+bool FormatValueData(const SettingValue& value, char* buffer, size_t size, TextQuoting quoting) {
     if (!buffer || size == 0) return false;
     switch (value.type) {
         case kTypeByte:
-            FormatText(buffer, size, "0x%02X (%d)", value.byteValue, value.byteValue);
+            FormatText(buffer, size, "0x%02X (%u)", value.byteValue, static_cast<unsigned>(value.byteValue));
             return true;
         case kTypeWord:
-            FormatText(buffer, size, "0x%04X (%ld)", value.wordValue, static_cast<long>(value.wordValue));
+            FormatText(buffer, size, "0x%04X (%u)", value.wordValue, static_cast<unsigned>(value.wordValue));
             return true;
         case kTypeDword:
             FormatText(buffer, size, "0x%08X (%ld)", value.dwordValue,
@@ -69,9 +69,10 @@ bool FormatValueData(const SettingValue& value, char* buffer, size_t size) {
             FormatBlob(value, buffer, size);
             return true;
         case kTypeString:
-            FormatText(buffer, size, "\"%s\"", value.text ? value.text : "");
+            FormatText(buffer, size, quoting == TextQuoting::kQuoted ? "\"%s\"" : "%s", value.text ? value.text : "");
             return true;
         default:
+            buffer[0] = 0;
             return false;
     }
 }

@@ -23,8 +23,16 @@ void FormatText(char* buffer, size_t size, const char* format, ...)
 const char* TypeName(uint8_t type);
 // Bytes the data text of this value needs, its zero included.
 size_t DataTextSize(const SettingValue& value);
-// False for a type code that shows nothing.
-bool FormatValueData(const SettingValue& value, char* buffer, size_t size);
+// How a STRING's data is shown: the settings list quotes it (its in-place
+// editor reads a quoted text as a STRING), the watch window and the pop-ups
+// show the text as it is.
+enum class TextQuoting { kQuoted, kBare };
+
+// The one data text of a value, for every window. Numbers show hexadecimal
+// and decimal, the DWORD's decimal signed; BLOBs each byte as "%02X ".
+// False (and an empty text) for a type code that shows nothing.
+bool FormatValueData(const SettingValue& value, char* buffer, size_t size,
+                     TextQuoting quoting = TextQuoting::kQuoted);
 bool FormatValueSize(const SettingValue& value, char* buffer, size_t size);
 
 // A translated format is used only when it has the same conversions, in the

@@ -131,25 +131,5 @@ size_t WatchDataSize(const SettingValue& value) {
 }
 
 bool FormatWatchData(const SettingValue& value, char* buffer, size_t size) {
-    if (!buffer || size == 0) return false;
-    switch (value.type) {
-        case kTypeByte:
-            FormatText(buffer, size, "0x%02X (%u)", value.byteValue, static_cast<unsigned>(value.byteValue));
-            return true;
-        case kTypeWord:
-            FormatText(buffer, size, "0x%04X (%u)", value.wordValue, static_cast<unsigned>(value.wordValue));
-            return true;
-        case kTypeDword:
-            FormatText(buffer, size, "0x%08X (%ld)", value.dwordValue,
-                       static_cast<long>(static_cast<int32_t>(value.dwordValue)));
-            return true;
-        case kTypeBlob:
-            return FormatValueData(value, buffer, size);     // "%02X " per byte, as in the settings list
-        case kTypeString:
-            FormatText(buffer, size, "%s", value.text ? value.text : "");
-            return true;
-        default:
-            buffer[0] = 0;
-            return false;
-    }
+    return FormatValueData(value, buffer, size, TextQuoting::kBare);
 }

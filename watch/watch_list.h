@@ -45,8 +45,9 @@ int FindWatchOfChange(HostContact contact, const char* module, const char* setti
 // reads the current one into it; false when the setting cannot be read.
 bool RereadWatchValue(WatchEntry* entry);
 
-// The watch window's "Data" text of a value. Numbers go into kWatchNumberTextSize
-// bytes; a BLOB needs 3 x (length + 1) bytes, a STRING its length plus one.
+// The watch window's "Data" text of a value: the list's text with a STRING
+// unquoted. Numbers go into kWatchNumberTextSize bytes; a BLOB needs
+// 3 x (length + 1) bytes, a STRING its length plus one.
 const size_t kWatchNumberTextSize = 32;
 size_t WatchDataSize(const SettingValue& value);     // 0 for a type that shows nothing
 bool FormatWatchData(const SettingValue& value, char* buffer, size_t size);
