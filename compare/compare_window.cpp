@@ -29,6 +29,7 @@
 #include "transfer/settings_text.h"
 #include "ui/list_order.h"
 #include "ui/main/selection.h"
+#include "ui/main/settings_list.h"
 #include "ui/window_text.h"
 
 namespace {
@@ -44,17 +45,20 @@ const int kMinHeight = 300;
 enum Column { kColumnContact, kColumnModule, kColumnSetting, kColumnLeftType, kColumnLeftValue,
               kColumnRightType, kColumnRightValue, kColumnState, kColumnCount };
 
-struct ColumnInfo {
-    const char* title;
-    int width;
-};
-
-const ColumnInfo kColumns[kColumnCount] = {
+const ListColumn kColumns[] = {
     {"Contact", 70}, {"Module", 80}, {"Setting", 100}, {"Left type", 55}, {"Left value", 130},
     {"Right type", 55}, {"Right value", 130}, {"State", 85},
 };
 
-const char* const kStateNames[kStateCount] = {"only left", "only right", "different value", "different type", "equal"};
+const char* StateText(RowState state) {
+    switch (state) {
+        case kOnlyLeft: return Translate("only left");
+        case kOnlyRight: return Translate("only right");
+        case kDifferentValue: return Translate("different value");
+        case kDifferentType: return Translate("different type");
+        default: return Translate("equal");
+    }
+}
 
 struct CompareState {
     CompareSide left, right;            // the sides of the rows shown
@@ -87,7 +91,7 @@ std::string ValueText(const StoredValue& stored) {
 
 std::string TypeText(const StoredValue& stored) {
     const char* name = stored.type == kTypeDeleted ? nullptr : TypeName(stored.type);
-    return name ? name : "";
+    return name ? Translate(name) : "";     // as the settings list names the types
 }
 
 std::string CellText(const CompareRow& row, int column) {
@@ -99,7 +103,7 @@ std::string CellText(const CompareRow& row, int column) {
         case kColumnLeftValue: return ValueText(row.left);
         case kColumnRightType: return TypeText(row.right);
         case kColumnRightValue: return ValueText(row.right);
-        case kColumnState: return Translate(kStateNames[StateOf(row)]);
+        case kColumnState: return StateText(StateOf(row));
     }
     return std::string();
 }
@@ -158,8 +162,8 @@ void ShowStatus(HWND window, const CompareState& state) {
     int skipped = state.leftSettings.skippedLines + state.rightSettings.skippedLines;
     std::string text = status;
     if (skipped) {
-        static const char kSkipped[] = "   Lines of the file not read: %d";
-        FormatText(status, sizeof status, CheckedFormat(Translate(kSkipped), kSkipped), skipped);
+        static const char kSkippedFormat[] = "   Lines of the file not read: %d";
+        FormatText(status, sizeof status, CheckedFormat(Translate(kSkippedFormat), kSkippedFormat), skipped);
         text += status;
     }
     if (!state.leftSettings.opened || !state.rightSettings.opened) {
@@ -446,9 +450,9 @@ void Copy(HWND window, CompareState* state, CopyDirection direction) {
     int deletions = CountDeletions(state->rows, chosen, direction);
     bool deleteMissing = false;
     if (deletions > 0) {
-        static const char kQuestion[] = "%d settings will be deleted on the other side. Delete them?";
+        static const char kQuestionFormat[] = "%d settings will be deleted on the other side. Delete them?";
         char question[kQuestionSize];
-        FormatText(question, sizeof question, CheckedFormat(Translate(kQuestion), kQuestion), deletions);
+        FormatText(question, sizeof question, CheckedFormat(Translate(kQuestionFormat), kQuestionFormat), deletions);
         deleteMissing = MessageBoxA(window, question, Translate("Copy settings"), MB_YESNO | MB_ICONWARNING) == IDYES;
     }
     // The rows are copied first: the writes' changes come back into them.
