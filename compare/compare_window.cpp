@@ -213,7 +213,9 @@ void ApplyView(HWND window, CompareState* state) {
     SortShown(state);
     HWND list = List(window);
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL);
+    // A new count costs the list a few milliseconds under Wine: only when it changes.
+    if (static_cast<size_t>(ListView_GetItemCount(list)) != state->shown.size())
+        SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL);
     for (const RowKey& key : selected) {
         bool found = false;
         size_t index = FindRow(*state, key, &found);
@@ -377,11 +379,12 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
         StopRun(window, state);
         return FALSE;
     }
-    state->left = job->left;
-    state->right = job->right;
-    state->leftSettings = std::move(job->leftSettings);
-    state->rightSettings = std::move(job->rightSettings);
-    state->rows = std::move(job->rows);
+    // Swapped, not moved: the old rows go with the job, and the worker frees them.
+    std::swap(state->left, job->left);
+    std::swap(state->right, job->right);
+    std::swap(state->leftSettings, job->leftSettings);
+    std::swap(state->rightSettings, job->rightSettings);
+    std::swap(state->rows, job->rows);
     state->compared = true;
     ListView_SetColumnWidth(List(window), kColumnContact,
                             BlocksCompared(state->left, state->right) ? kColumns[kColumnContact].width : 0);

@@ -1,9 +1,15 @@
 #include "compare/compare_worker.h"
 
+#include <atomic>
+
 #include "compare/compare_window.h"
 #include "res/resource.h"
 
 namespace {
+
+// At most one compare window exists: its running flag is process-wide, so the
+// worker's look at it between modules costs no call to the window system.
+std::atomic<long> gRunningCompare{0};
 
 struct Running {
     CompareJob* job;
@@ -28,13 +34,9 @@ void Progress(void* context, unsigned done, unsigned total) {
 
 }  // namespace
 
-long RunningCompare(HWND window) {
-    return static_cast<long>(GetWindowLongPtrA(GetDlgItem(window, IDC_CMP_RUN), GWLP_USERDATA));
-}
+long RunningCompare(HWND) { return gRunningCompare.load(std::memory_order_acquire); }
 
-void SetRunningCompare(HWND window, long run) {
-    SetWindowLongPtrA(GetDlgItem(window, IDC_CMP_RUN), GWLP_USERDATA, run);
-}
+void SetRunningCompare(HWND, long run) { gRunningCompare.store(run, std::memory_order_release); }
 
 void CompareWorker(uintptr_t argument) {
     CompareJob* job = reinterpret_cast<CompareJob*>(argument);

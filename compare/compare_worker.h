@@ -1,10 +1,10 @@
 // The comparison's worker thread.
 //
 // Threads: the worker reaches the window only by messages and by reading its
-// running flag, the user value of the Compare button: the number of the run
-// the window waits for, 0 when none. The worker reads on while the flag is
-// its own number, so Stop, a newer run or a closed window (whose flag reads
-// 0) make it end after the module it is in. Progress is posted, at most
+// running flag: the number of the run the window waits for, 0 when none
+// (written on the window's thread only). The worker reads on while the flag
+// is its own number, so Stop, a newer run or a closed window (which sets it
+// to 0) make it end after the module it is in. Progress is posted, at most
 // every kProgressEveryMs; the result is sent once at the end, and the window
 // takes it only when it is of the run it waits for.
 #pragma once
