@@ -46,8 +46,8 @@ enum Column { kColumnContact, kColumnModule, kColumnSetting, kColumnLeftType, kC
               kColumnRightType, kColumnRightValue, kColumnState, kColumnCount };
 
 const ListColumn kColumns[] = {
-    {"Contact", 70}, {"Module", 80}, {"Setting", 100}, {"Left type", 55}, {"Left value", 130},
-    {"Right type", 55}, {"Right value", 130}, {"State", 85},
+    {"Contact", 70}, {"Module", 80}, {"Setting", 100}, {"Left type", 65}, {"Left value", 130},
+    {"Right type", 65}, {"Right value", 130}, {"State", 85},
 };
 
 const char* StateText(RowState state) {
