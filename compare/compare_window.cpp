@@ -47,7 +47,7 @@ enum Column { kColumnContact, kColumnModule, kColumnSetting, kColumnLeftType, kC
 
 const ListColumn kColumns[] = {
     {"Contact", 70}, {"Module", 80}, {"Setting", 100}, {"Left type", 65}, {"Left value", 130},
-    {"Right type", 65}, {"Right value", 130}, {"State", 85},
+    {"Right type", 70}, {"Right value", 130}, {"State", 100},
 };
 
 const char* StateText(RowState state) {
@@ -332,6 +332,8 @@ void SetRunButton(HWND window, bool running) {
 
 void StopRun(HWND window, CompareState* state) {
     SetRunningCompare(window, 0);
+    // The rows shown are still those of the last comparison: their changes are followed again.
+    FollowSides(window, state->compared ? &state->left : nullptr, state->compared ? &state->right : nullptr);
     SetRunButton(window, false);
     EnableCommands(window, *state, false);
     SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Stopped."));

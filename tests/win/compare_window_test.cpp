@@ -109,6 +109,22 @@ protected:
         return -1;
     }
 
+    // Ctrl held, D pressed and released, Ctrl released: the messages and the key state a user's keys leave.
+    static void PressCtrlD(HWND control) {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageA(control, WM_KEYDOWN, VK_CONTROL, 0);
+        SendMessageA(control, WM_KEYDOWN, 'D', 0);
+        SendMessageA(control, WM_CHAR, 4, 0);
+        SendMessageA(control, WM_KEYUP, 'D', 0);
+        keys[VK_CONTROL] = 0;
+        SetKeyboardState(keys);
+        SendMessageA(control, WM_KEYUP, VK_CONTROL, 0);
+        host::PumpPending();
+    }
+
     static void SelectAll(HWND window) { ListView_SetItemState(Rows(window), -1, LVIS_SELECTED, LVIS_SELECTED); }
 
     static std::string Status(HWND window) {
@@ -357,7 +373,7 @@ TEST_F(CompareWindowTest, WritesFromAnotherThreadUpdateTheRows) {
     EXPECT_EQ(States(window)["M/fresh"], "only left");
 }
 
-TEST_F(CompareWindowTest, CtrlDInTheTreeOpensItOnTheSelectedModule) {
+TEST_F(CompareWindowTest, CtrlDOpensItFromTheTreeOnTheSelectedModuleAndFromTheList) {
     MakeSides();
     HWND main = OpenFilled();
     ASSERT_NE(main, nullptr);
@@ -374,16 +390,7 @@ TEST_F(CompareWindowTest, CtrlDInTheTreeOpensItOnTheSelectedModule) {
     ASSERT_NE(module, nullptr);
     TreeView_SelectItem(tree, module);
     host::PumpPending();
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    SendMessageA(tree, WM_KEYDOWN, 'D', 0);
-    SendMessageA(tree, WM_CHAR, 4, 0);
-    SendMessageA(tree, WM_KEYUP, 'D', 0);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-    host::PumpPending();
+    PressCtrlD(tree);
     HWND window = FindDialog(kCaption);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(GetWindow(window, GW_OWNER), main);
@@ -392,8 +399,26 @@ TEST_F(CompareWindowTest, CtrlDInTheTreeOpensItOnTheSelectedModule) {
     EXPECT_EQ(std::string(text), label);
     GetDlgItemTextA(window, IDC_CMP_LEFT_MODULE, text, sizeof text);
     EXPECT_STREQ(text, "M");
-    // Closing stores where it was.
+    // Closing stores where it was; the key in the settings list opens it again.
     Click(window, IDCANCEL);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(IsStored("comparewidth"));
+    PressCtrlD(GetDlgItem(main, IDC_SETTINGS));
+    EXPECT_NE(FindDialog(kCaption), nullptr);
+}
+
+TEST_F(CompareWindowTest, UnloadClosesTheWindowAndEndsItsRun) {
+    for (int i = 0; i < 100; ++i) {
+        HostContact contact = hostcall::AddContact();
+        for (int k = 0; k < 40; ++k) hostcall::WriteDword(contact, "Bulk", ("s" + std::to_string(k)).c_str(), k);
+    }
+    HWND main = OpenFilled();
+    ASSERT_NE(main, nullptr);
+    HWND window = OpenCompare(main);
+    ASSERT_NE(window, nullptr);
+    Choose(window, IDC_CMP_LEFT_CONTACT, "Entire database");
+    Click(window, IDC_CMP_RUN);
+    host::UnloadPlugins(host::kPluginThreadWaitMs);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(host::RunningPluginThreads(), 0);
 }
