@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -216,12 +217,14 @@ void ApplyView(HWND window, CompareState* state) {
     // A new count costs the list a few milliseconds under Wine: only when it changes.
     if (static_cast<size_t>(ListView_GetItemCount(list)) != state->shown.size())
         SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL);
-    for (const RowKey& key : selected) {
-        bool found = false;
-        size_t index = FindRow(*state, key, &found);
-        auto at = found ? std::find(state->shown.begin(), state->shown.end(), index) : state->shown.end();
-        if (at != state->shown.end())
-            ListView_SetItemState(list, static_cast<int>(at - state->shown.begin()), LVIS_SELECTED, LVIS_SELECTED);
+    if (!selected.empty()) {
+        std::vector<int> place(state->rows.size(), -1);     // a row's place in the list
+        for (size_t i = 0; i < state->shown.size(); ++i) place[state->shown[i]] = static_cast<int>(i);
+        for (const RowKey& key : selected) {
+            bool found = false;
+            size_t index = FindRow(*state, key, &found);
+            if (found && place[index] >= 0) ListView_SetItemState(list, place[index], LVIS_SELECTED, LVIS_SELECTED);
+        }
     }
     InvalidateRect(list, nullptr, FALSE);
     ShowStatus(window, *state);
@@ -406,8 +409,16 @@ StoredValue CurrentValue(HostContact contact, const std::string& module, const s
     return StoreValue(read.value());
 }
 
-// Brings one side of the row the change names up to date: inserted, changed, or gone.
-void FollowSide(CompareState* state, bool left, const NotedChange& change) {
+bool KeyOrder(const RowKey& a, const RowKey& b) {
+    return KeyLess(a.block, a.module, a.name, b.block, b.module, b.name);
+}
+
+// Rows that a batch of changes brings in, kept aside until the batch is done,
+// so a large batch costs one merge instead of an insertion per row.
+typedef std::map<RowKey, CompareRow, bool (*)(const RowKey&, const RowKey&)> AddedRows;
+
+// Brings one side of the row the change names up to date: changed, gone, or new.
+void FollowSide(CompareState* state, bool left, const NotedChange& change, AddedRows* added) {
     const CompareSide& side = left ? state->left : state->right;
     if (!SideCovers(side, change.contact, change.module.c_str())) return;
     RowKey key;
@@ -418,18 +429,34 @@ void FollowSide(CompareState* state, bool left, const NotedChange& change) {
     StoredValue value = CurrentValue(change.contact, change.module, change.setting);
     bool found = false;
     size_t index = FindRow(*state, key, &found);
-    if (!found) {
-        if (value.type == kTypeDeleted) return;
-        CompareRow row;
-        row.block = key.block;
-        row.module = key.module;
-        row.name = key.name;
-        state->rows.insert(state->rows.begin() + static_cast<std::ptrdiff_t>(index), std::move(row));
+    CompareRow* row = found ? &state->rows[index] : nullptr;
+    if (!row) {
+        auto at = added->find(key);
+        if (at == added->end()) {
+            if (value.type == kTypeDeleted) return;
+            CompareRow fresh;
+            fresh.block = key.block;
+            fresh.module = key.module;
+            fresh.name = key.name;
+            at = added->emplace(key, std::move(fresh)).first;
+        }
+        row = &at->second;
     }
-    CompareRow& row = state->rows[index];
-    (left ? row.left : row.right) = std::move(value);
-    if (row.left.type == kTypeDeleted && row.right.type == kTypeDeleted)
-        state->rows.erase(state->rows.begin() + static_cast<std::ptrdiff_t>(index));
+    (left ? row->left : row->right) = std::move(value);
+}
+
+bool Empty(const CompareRow& row) { return row.left.type == kTypeDeleted && row.right.type == kTypeDeleted; }
+
+// The rows brought in join in key order; rows that neither side holds any more go.
+void MergeAdded(CompareState* state, AddedRows* added) {
+    size_t old = state->rows.size();
+    for (auto& entry : *added)
+        if (!Empty(entry.second)) state->rows.push_back(std::move(entry.second));
+    std::inplace_merge(state->rows.begin(), state->rows.begin() + static_cast<std::ptrdiff_t>(old), state->rows.end(),
+                       [](const CompareRow& a, const CompareRow& b) {
+                           return KeyLess(a.block, a.module, a.name, b.block, b.module, b.name);
+                       });
+    state->rows.erase(std::remove_if(state->rows.begin(), state->rows.end(), Empty), state->rows.end());
 }
 
 void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes) {
@@ -438,10 +465,12 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
         return;
     }
     if (!state->compared) return;
+    AddedRows added(KeyOrder);
     for (const NotedChange& change : changes) {
-        FollowSide(state, true, change);
-        FollowSide(state, false, change);
+        FollowSide(state, true, change, &added);
+        FollowSide(state, false, change, &added);
     }
+    MergeAdded(state, &added);
     ApplyView(window, state);
 }
 
@@ -460,11 +489,10 @@ void Copy(HWND window, CompareState* state, CopyDirection direction) {
         FormatText(question, sizeof question, CheckedFormat(Translate(kQuestionFormat), kQuestionFormat), deletions);
         deleteMissing = MessageBoxA(window, question, Translate("Copy settings"), MB_YESNO | MB_ICONWARNING) == IDYES;
     }
-    // The rows are copied first: the writes' changes come back into them.
-    std::vector<CompareRow> rows = state->rows;
+    // The writes' changes are posted back: the rows stay as they are until the copy is done.
     CopyTarget to = {&target, direction == kCopyToRight ? &state->rightSettings : &state->leftSettings,
                      BlocksCompared(state->left, state->right)};
-    CopyRows(rows, chosen, direction, to, deleteMissing);
+    CopyRows(state->rows, chosen, direction, to, deleteMissing);
 }
 
 void SaveDifferences(HWND window, CompareState* state) {
