@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -334,7 +333,7 @@ void SetRunButton(HWND window, bool running) {
 }
 
 void StopRun(HWND window, CompareState* state) {
-    SetRunningCompare(window, 0);
+    SetRunningCompare(0);
     // The rows shown are still those of the last comparison: their changes are followed again.
     FollowSides(window, state->compared ? &state->left : nullptr, state->compared ? &state->right : nullptr);
     SetRunButton(window, false);
@@ -349,7 +348,7 @@ void StartRun(HWND window, CompareState* state) {
     job->run = gLastRun;
     job->left = ReadSideChoice(window, true);
     job->right = ReadSideChoice(window, false);
-    SetRunningCompare(window, job->run);
+    SetRunningCompare(job->run);
     // Changes from now on are kept for the result: none falls between the reads and the rows.
     FollowSides(window, &job->left, &job->right);
     state->held.clear();
@@ -365,7 +364,7 @@ void StartRun(HWND window, CompareState* state) {
 }
 
 void OnRunButton(HWND window, CompareState* state) {
-    if (RunningCompare(window)) {
+    if (RunningCompare()) {
         StopRun(window, state);
         return;
     }
@@ -376,8 +375,8 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
 
 // The result of the run the window waits for replaces the rows; TRUE when taken.
 BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
-    if (!job || job->run != RunningCompare(window)) return FALSE;
-    SetRunningCompare(window, 0);
+    if (!job || job->run != RunningCompare()) return FALSE;
+    SetRunningCompare(0);
     SetRunButton(window, false);
     SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 1000, 0);
     if (!job->finished) {
@@ -460,7 +459,7 @@ void MergeAdded(CompareState* state, AddedRows* added) {
 }
 
 void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes) {
-    if (RunningCompare(window)) {
+    if (RunningCompare()) {
         state->held.insert(state->held.end(), changes.begin(), changes.end());
         return;
     }
@@ -478,7 +477,7 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
 
 void Copy(HWND window, CompareState* state, CopyDirection direction) {
     const CompareSide& target = direction == kCopyToRight ? state->right : state->left;
-    if (!state->compared || RunningCompare(window) || target.kind == kSideFile) return;
+    if (!state->compared || RunningCompare() || target.kind == kSideFile) return;
     std::vector<size_t> chosen = SelectedRows(window, *state);
     if (chosen.empty()) return;
     int deletions = CountDeletions(state->rows, chosen, direction);
@@ -495,8 +494,8 @@ void Copy(HWND window, CompareState* state, CopyDirection direction) {
     CopyRows(state->rows, chosen, direction, to, deleteMissing);
 }
 
-void SaveDifferences(HWND window, CompareState* state) {
-    if (!state->compared || RunningCompare(window)) return;
+void SaveDifferences(CompareState* state) {
+    if (!state->compared || RunningCompare()) return;
     char path[kPathSize] = "";
     if (!AskFile(FileUse::kSave, Translate("Save differences as import file"), path, sizeof path)) return;
     FILE* file = fopen(path, "wb");
@@ -579,7 +578,7 @@ BOOL Initialise(HWND window) {
     CompareState* state = new CompareState;
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
     gWindow = window;
-    SetRunningCompare(window, 0);
+    SetRunningCompare(0);
     SendMessageA(window, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN))));
     TranslateDialogRequest request = {sizeof request, 0, window, nullptr};
@@ -657,7 +656,7 @@ void OnCommand(HWND window, int control, int notification) {
             Copy(window, state, kCopyToLeft);
             break;
         case IDC_CMP_SAVE:
-            SaveDifferences(window, state);
+            SaveDifferences(state);
             break;
     }
 }
@@ -665,7 +664,7 @@ void OnCommand(HWND window, int control, int notification) {
 // A running worker reads the flag 0 from now on and ends; what it sends then
 // goes nowhere, and it frees its job itself.
 void OnDestroy(HWND window) {
-    SetRunningCompare(window, 0);
+    SetRunningCompare(0);
     if (gWindow == window) {
         gWindow = nullptr;
         FollowSides(nullptr, nullptr, nullptr);
@@ -780,7 +779,7 @@ INT_PTR CALLBACK CompareWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             return FALSE;
         }
         case WM_COMPAREPROGRESS:
-            if (static_cast<long>(wParam) == RunningCompare(window))
+            if (static_cast<long>(wParam) == RunningCompare())
                 SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
             return TRUE;
         case WM_COMPAREDONE:

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "compare/compare_window.h"
-#include "res/resource.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ struct Running {
 
 bool GoOn(void* context) {
     const CompareJob* job = static_cast<Running*>(context)->job;
-    return RunningCompare(job->window) == job->run;
+    return RunningCompare() == job->run;
 }
 
 void Progress(void* context, unsigned done, unsigned total) {
@@ -34,9 +33,9 @@ void Progress(void* context, unsigned done, unsigned total) {
 
 }  // namespace
 
-long RunningCompare(HWND) { return gRunningCompare.load(std::memory_order_acquire); }
+long RunningCompare() { return gRunningCompare.load(std::memory_order_acquire); }
 
-void SetRunningCompare(HWND, long run) { gRunningCompare.store(run, std::memory_order_release); }
+void SetRunningCompare(long run) { gRunningCompare.store(run, std::memory_order_release); }
 
 void CompareWorker(uintptr_t argument) {
     CompareJob* job = reinterpret_cast<CompareJob*>(argument);

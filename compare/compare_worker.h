@@ -32,5 +32,6 @@ struct CompareJob {
 
 void CompareWorker(uintptr_t job);
 
-long RunningCompare(HWND window);
-void SetRunningCompare(HWND window, long run);
+// The run the compare window waits for, or 0; set on the window's thread only.
+long RunningCompare();
+void SetRunningCompare(long run);
