@@ -321,6 +321,8 @@ void Browse(HWND window, bool left) {
 
 // ---- running ----
 
+void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes);
+
 void EnableCommands(HWND window, const CompareState& state, bool running) {
     bool ready = state.compared && !running;
     EnableWindow(GetDlgItem(window, IDC_CMP_COPY_RIGHT), ready && state.right.kind != kSideFile);
@@ -338,6 +340,9 @@ void StopRun(HWND window, CompareState* state) {
     FollowSides(window, state->compared ? &state->left : nullptr, state->compared ? &state->right : nullptr);
     SetRunButton(window, false);
     EnableCommands(window, *state, false);
+    std::vector<NotedChange> held;
+    held.swap(state->held);
+    if (!held.empty()) ApplyChanges(window, state, held);
     SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Stopped."));
 }
 
@@ -370,8 +375,6 @@ void OnRunButton(HWND window, CompareState* state) {
     }
     StartRun(window, state);
 }
-
-void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes);
 
 // The result of the run the window waits for replaces the rows; TRUE when taken.
 BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {

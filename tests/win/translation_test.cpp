@@ -291,6 +291,13 @@ TEST_F(TranslationTest, CompareWindowItsRowsAndStatusAreTranslated) {
     ListView_GetItemText(rows, 0, 3, text, sizeof text);
     EXPECT_TRUE(Marked(text)) << text;
     ExpectAllTranslated(DialogTexts(compare, "compare window after a comparison"));
+    // Copying to the left would delete what bob lacks: the question, answered No.
+    ListView_SetItemState(rows, -1, LVIS_SELECTED, LVIS_SELECTED);
+    ModalAnswerer answerer(IDNO);
+    SendDlgItemMessageA(compare, IDC_CMP_COPY_LEFT, BM_CLICK, 0, 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_TRUE(Marked(answerer.boxes()[0].text)) << answerer.boxes()[0].text;
+    EXPECT_TRUE(Marked(answerer.boxes()[0].caption)) << answerer.boxes()[0].caption;
 }
 
 TEST_F(TranslationTest, DeleteModuleAndImportDialogsAreTranslated) {
