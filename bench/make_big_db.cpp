@@ -1,7 +1,9 @@
 // korvane-make-big-db FILE: writes the large database the benchmark browses.
 // Always the same file: 2,000 contacts, 150 module names, 20 modules per
 // contact with 8 settings each, and one module ("BigModule" of the NULL
-// contact) of 2,000 settings.
+// contact) of 2,000 settings. Two more contacts, "CompareLeft" and
+// "CompareRight", hold 1,000 settings each in module "CompareModule", alike
+// but for one in ten (the compare window's benchmark).
 //
 // Module names: "BigModule", "Korvane", "KnownModules", "Protocol", "CList",
 // the protocols "ICQ", "JABBER" and "MSN", and 142 modules "Plugin000" to
@@ -128,11 +130,36 @@ void Contacts() {
     }
 }
 
+// Setting k of both contacts: every tenth differs, by value, by type, or by
+// being on one side only.
+void CompareContacts() {
+    const int kCompareSettings = 1000;
+    HostContact left = host::DbAddContact();
+    HostContact right = host::DbAddContact();
+    PutText(left, "CList", "MyHandle", "CompareLeft");
+    PutText(right, "CList", "MyHandle", "CompareRight");
+    for (int k = 0; k < kCompareSettings; ++k) {
+        char setting[16];
+        snprintf(setting, sizeof setting, "Compare%04d", k);
+        uint32_t seed = gSeed;
+        PutAny(left, "CompareModule", setting, k);
+        gSeed = seed;           // the same value on the right, unless it differs
+        switch (k % 40) {
+            case 9: PutAny(right, "CompareModule", setting, k + 1); break;         // another type
+            case 19: break;                                                        // left only
+            case 29: Next(); PutAny(right, "CompareModule", setting, k); break;       // another value
+            default: PutAny(right, "CompareModule", setting, k); break;
+        }
+        if (k % 40 == 39) PutNumber(right, "CompareModule", (std::string(setting) + "R").c_str(), kTypeWord, k);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     return generator::GenerateDatabase(argc, argv, "korvane-make-big-db", [] {
         GlobalSettings();
         Contacts();
+        CompareContacts();
     });
 }

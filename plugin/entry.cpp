@@ -1,6 +1,7 @@
 // The exports the host calls: the information record, Load and Unload.
 #include <windows.h>
 
+#include "compare/compare_window.h"
 #include "config/known_modules.h"
 #include "ops/copy_module_dialog.h"
 #include "plugin/host.h"
@@ -66,6 +67,7 @@ extern "C" __declspec(dllexport) int Load(const HostLink* link) {
 
 extern "C" __declspec(dllexport) int Unload() {
     if (gPlugin.watchWindow) DestroyWindow(gPlugin.watchWindow);
+    CloseCompareWindow();
     if (gPlugin.mainWindow) DestroyWindow(gPlugin.mainWindow);
     // The pasted-text and module-copy dialogs have no owner: none may outlive the DLL.
     CloseImportTextDialogs();

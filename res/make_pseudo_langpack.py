@@ -22,7 +22,7 @@ import os
 import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PLUGIN_FOLDERS = ["plugin", "db", "ui", "ops", "transfer", "search", "watch", "config"]
+PLUGIN_FOLDERS = ["plugin", "db", "ui", "ops", "transfer", "search", "watch", "config", "compare"]
 OUTPUT = os.path.join(ROOT, "res", "pseudo.langpack.txt")
 
 MARK_OPEN = "{{"
@@ -57,6 +57,10 @@ def rc_string(line):
             break
         if line[i] == "\\" and i + 1 < len(line) and line[i + 1] == "\\":
             text.append("\\")
+            i += 2
+            continue
+        if line[i] == "\\" and i + 1 < len(line) and line[i + 1] == "t":
+            text.append("\t")      # a menu item's key text follows a tab
             i += 2
             continue
         text.append(line[i])

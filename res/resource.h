@@ -41,6 +41,7 @@
 #define IDD_FIND_REPLACE                119
 #define IDD_FIND                        121
 #define IDD_OPTIONS                     122
+#define IDD_COMPARE                     150
 
 /* Menus */
 #define IDM_MAIN                        103
@@ -114,6 +115,28 @@
 #define IDC_OPT_POPUP_DELAY             1049
 #define IDC_OPT_POPUP_COLOUR            1050
 
+/* Compare window (IDD_COMPARE) */
+#define IDC_CMP_LEFT_LABEL              1200
+#define IDC_CMP_LEFT_CONTACT            1201
+#define IDC_CMP_LEFT_MODULE             1202
+#define IDC_CMP_LEFT_FILE               1203
+#define IDC_CMP_LEFT_BROWSE             1204
+#define IDC_CMP_RIGHT_LABEL             1205
+#define IDC_CMP_RIGHT_CONTACT           1206
+#define IDC_CMP_RIGHT_MODULE            1207
+#define IDC_CMP_RIGHT_FILE              1208
+#define IDC_CMP_RIGHT_BROWSE            1209
+#define IDC_CMP_RUN                     1210
+#define IDC_CMP_SHOW_EQUAL              1211
+#define IDC_CMP_FILTER_LABEL            1212
+#define IDC_CMP_FILTER                  1213
+#define IDC_CMP_LIST                    1214
+#define IDC_CMP_STATUS                  1215
+#define IDC_CMP_PROGRESS                1216
+#define IDC_CMP_COPY_RIGHT              1217
+#define IDC_CMP_COPY_LEFT               1218
+#define IDC_CMP_SAVE                    1219
+
 /* Commands: main menu (IDM_MAIN) */
 #define ID_MAIN_REFRESH_MODULES         40001
 #define ID_MAIN_REFRESH_SETTINGS        40002
@@ -126,6 +149,7 @@
 #define ID_MAIN_IMPORT_FROM_FILE        40053
 #define ID_MAIN_IMPORT_FROM_TEXT        40054
 #define ID_MAIN_DELETE_MODULE           40057
+#define ID_MAIN_COMPARE                 40140
 
 /* Commands: watch window menu (IDM_WATCH) */
 #define ID_WATCH_EXIT                   40003

@@ -260,6 +260,25 @@ void RunShots() {
     Require(PumpUntil([&] { return !IsWindow(watches) || !IsWindowVisible(watches); }, kWindowWaitMs),
             "closing the watch window");
 
+    // The first two contacts compared, every module (the box beside each
+    // contact's), the equal settings shown too.
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_MAIN_COMPARE, 0), 0);
+    HWND compare = WaitForDialog("Compare Settings", "the compare window");
+    SetWindowPos(compare, nullptr, 40, 40, 780, 440, SWP_NOZORDER);
+    for (int control : {IDC_CMP_LEFT_CONTACT, IDC_CMP_RIGHT_CONTACT}) {
+        int item = control == IDC_CMP_LEFT_CONTACT ? 1 : 2;
+        SendDlgItemMessageA(compare, control, CB_SETCURSEL, item, 0);
+        SendDlgItemMessageA(compare, control + 1, CB_SETCURSEL, 0, 0);      // "(all modules)"
+        SendMessageA(compare, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(compare, control)));
+    }
+    SendDlgItemMessageA(compare, IDC_CMP_SHOW_EQUAL, BM_CLICK, 0, 0);
+    SendDlgItemMessageA(compare, IDC_CMP_RUN, BM_CLICK, 0, 0);
+    Require(PumpUntil([&] { return IsWindowEnabled(GetDlgItem(compare, IDC_CMP_SAVE)) != FALSE; }, kWindowWaitMs),
+            "the comparison");
+    Shoot(compare, "compare-window");
+    CloseAndWait(compare, "closing the compare window");
+
     PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_MAIN_IMPORT_FROM_TEXT, 0), 0);
     HWND import = WaitForDialog("Import", "the import dialog");
     SetDlgItemTextA(import, IDC_IMPORT_TEXT,

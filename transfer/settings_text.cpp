@@ -310,3 +310,88 @@ void ImportSettingsText(HostContact contact, char* text) {
         ++at;
     }
 }
+
+// ---- the reader for callers that take the settings themselves ----
+
+namespace {
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "%02X " per byte, the last space optional; the bytes replace the text.
+bool ReadBlobText(char* text, SettingValue* value) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(text);
+    size_t length = 0;
+    const char* at = text;
+    while (*at) {
+        int high = HexDigit(at[0]);
+        int low = high < 0 ? -1 : HexDigit(at[1]);
+        if (low < 0 || length == 0xFFFF) return false;
+        bytes[length++] = static_cast<uint8_t>(high * 16 + low);
+        at += 2;
+        if (*at == ' ') {
+            ++at;
+        } else if (*at) {
+            return false;
+        }
+    }
+    value->blob.length = static_cast<uint16_t>(length);
+    value->blobBytes = bytes;
+    return true;
+}
+
+// The value of a setting line, read as the import reads it (BLOBs too);
+// false for a line the import skips.
+bool VisitSettingLine(const char* module, char* line, const SettingsTextVisitor& visitor) {
+    if (!module || !module[0]) return false;
+    char* equals = strchr(line + 1, '=');
+    if (!equals) return false;
+    const ValueType* row = TypeByLetter(equals[1]);
+    if (!row) return false;
+    SettingValue value = {};
+    value.type = row->type;
+    bool read = row->read ? row->read(equals + 2, &value) : ReadBlobText(equals + 2, &value);
+    if (!read) return false;
+    *equals = 0;
+    visitor.setting(visitor.context, module, line, value);
+    return true;
+}
+
+void VisitLine(const char** module, char* line, const SettingsTextVisitor& visitor) {
+    if (IsGlobalHeader(line)) {
+        visitor.block(visitor.context, "Settings");
+    } else if (IsContactHeader(line)) {
+        const char* label = line + strlen("CONTACT:");
+        visitor.block(visitor.context, *label == ' ' ? label + 1 : label);
+    } else if (IsModuleHeader(line)) {
+        char* end = strchr(line + 1, ']');
+        if (end) *end = 0;
+        *module = line + 1;
+    } else if (!IsSettingLine(line) || !VisitSettingLine(*module, line, visitor)) {
+        visitor.skipped(visitor.context, line);
+    }
+}
+
+}  // namespace
+
+void VisitSettingsText(char* text, const SettingsTextVisitor& visitor) {
+    const char* module = nullptr;
+    char* at = text;
+    for (;;) {
+        while (IsLineBreak(*at)) ++at;
+        if (!*at) return;
+        char* line = at;
+        at += strcspn(at, "\r\n");
+        bool last = *at == 0;
+        *at = 0;
+        VisitLine(&module, line, visitor);
+        if (last) return;
+        ++at;
+    }
+}
+
+void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file) { WriteSettingLine(name, value, file); }

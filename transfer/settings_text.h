@@ -45,3 +45,24 @@ ExportResult ExportToFile(const char* path, HostContact contact, const char* mod
 // headers create contacts through "DB/Contact/Add". Setting lines before the
 // first header go to the given contact. Names are taken whole, however long.
 void ImportSettingsText(HostContact contact, char* text);
+
+// What a caller that takes the settings itself is told, line by line, by
+// VisitSettingsText (the compare window's file side). Headers name their
+// block: "Settings" for the global one, the text after "CONTACT:" (one
+// leading space dropped) for a contact's. BLOB lines are read too. A line
+// the import would skip is handed to `skipped` (a bad BLOB line may come
+// partly converted: it is for counting and showing, not for reading).
+struct SettingsTextVisitor {
+    void* context;
+    void (*block)(void* context, const char* label);
+    void (*setting)(void* context, const char* module, const char* name, const SettingValue& value);
+    void (*skipped)(void* context, const char* line);
+};
+
+// Parses zero-terminated text in the format, splitting and converting it in
+// place; values handed over point into the text.
+void VisitSettingsText(char* text, const SettingsTextVisitor& visitor);
+
+// One "name=<letter>value" line, as the export writes it; nothing for a type
+// the format lacks. A STRING's text is converted in place (0D to 02, 0A to 03).
+void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file);

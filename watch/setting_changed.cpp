@@ -11,6 +11,7 @@
 
 #include <cstring>
 
+#include "compare/compare_follow.h"
 #include "db/read_value.h"
 #include "plugin/state.h"
 #include "res/resource.h"
@@ -92,6 +93,7 @@ int OnSettingChanged(HostWParam wParam, HostLParam lParam) {
     const SettingWrite* write = reinterpret_cast<const SettingWrite*>(lParam);
     if (!write || !write->module || !write->setting) return 0;
     HostContact contact = static_cast<HostContact>(wParam);
+    NoteCompareChange(contact, write->module, write->setting);
     if (FollowOnWindowThread(contact, *write)) return 0;
     if (!gPlugin.watchWindow && !PopUpsOn()) return 0;
     if (FindWatchOfChange(contact, write->module, write->setting) == kNoWatch) return 0;

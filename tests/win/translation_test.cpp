@@ -100,7 +100,7 @@ TEST_F(TranslationTest, MainWindowItsMenuTreeWordsAndSettingsListAreTranslated) 
         texts.push_back({"settings list type of " + Cell(row, 0), Cell(row, 2)});
     }
     ExpectAllTranslated(texts);
-    EXPECT_EQ(menu.size(), 17u);
+    EXPECT_EQ(menu.size(), 19u);
     ASSERT_GE(host::MainMenuItemCount(), 1);
     EXPECT_TRUE(ShownAsIs("host main menu item", host::MainMenuItemText(0))) << host::MainMenuItemText(0);
     EXPECT_EQ(Labels(Children(tree, TVI_ROOT)), (std::vector<std::string>{"{{Settings}}", "{{Contacts}}"}));
@@ -259,6 +259,45 @@ TEST_F(TranslationTest, WatchWindowItsMenuAndThePopUpsAreTranslated) {
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0].title, "{{Settings}}");
     EXPECT_EQ(popups[0].message, "{{Database Setting Changed: \nModule: \"M\" , Setting: \"b\"\nNew Value: (BYTE) 201}}");
+}
+
+TEST_F(TranslationTest, CompareWindowItsRowsAndStatusAreTranslated) {
+    HWND window = OpenMain();
+    ASSERT_NE(window, nullptr);
+    PostCommandAndPump(window, ID_MAIN_COMPARE);
+    HWND compare = Await("{{Compare Settings}}");
+    ASSERT_NE(compare, nullptr);
+    ShownTexts before = DialogTexts(compare, "compare window");
+    ExpectAllTranslated(before);
+    // The side boxes' own items: the NULL contact, the whole database, a file, every module.
+    char text[256] = "";
+    for (int item : {0, 2, 3}) {
+        SendDlgItemMessageA(compare, IDC_CMP_RIGHT_CONTACT, CB_GETLBTEXT, item, reinterpret_cast<LPARAM>(text));
+        EXPECT_TRUE(Marked(text)) << text;
+    }
+    SendDlgItemMessageA(compare, IDC_CMP_RIGHT_MODULE, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+    EXPECT_TRUE(Marked(text)) << text;
+    // The NULL contact's module M against bob's: every row only on the left.
+    SendDlgItemMessageA(compare, IDC_CMP_LEFT_CONTACT, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageA(compare, IDC_CMP_RIGHT_CONTACT, CB_SETCURSEL, 1, 0);
+    SendDlgItemMessageA(compare, IDC_CMP_RUN, BM_CLICK, 0, 0);
+    ASSERT_TRUE(host::PumpUntil(
+        [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(compare, IDC_CMP_SAVE)); },
+        kTranslationWait));
+    HWND rows = GetDlgItem(compare, IDC_CMP_LIST);
+    ASSERT_GT(ListView_GetItemCount(rows), 0);
+    ListView_GetItemText(rows, 0, 7, text, sizeof text);
+    EXPECT_STREQ(text, "{{only left}}");
+    ListView_GetItemText(rows, 0, 3, text, sizeof text);
+    EXPECT_TRUE(Marked(text)) << text;
+    ExpectAllTranslated(DialogTexts(compare, "compare window after a comparison"));
+    // Copying to the left would delete what bob lacks: the question, answered No.
+    ListView_SetItemState(rows, -1, LVIS_SELECTED, LVIS_SELECTED);
+    ModalAnswerer answerer(IDNO);
+    SendDlgItemMessageA(compare, IDC_CMP_COPY_LEFT, BM_CLICK, 0, 0);
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    EXPECT_TRUE(Marked(answerer.boxes()[0].text)) << answerer.boxes()[0].text;
+    EXPECT_TRUE(Marked(answerer.boxes()[0].caption)) << answerer.boxes()[0].caption;
 }
 
 TEST_F(TranslationTest, DeleteModuleAndImportDialogsAreTranslated) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/compare_window.h"
 #include "db/read_value.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
@@ -311,5 +312,9 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
 
 LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
+    if (IsCompareKey(message, wParam)) {
+        OpenCompareWindow(GetParent(list));
+        return 0;
+    }
     return CallWindowProcA(gSettingsListPreviousProc, list, message, wParam, lParam);
 }

@@ -2,6 +2,7 @@
 // in the database, menu commands and the closing steps.
 #include "ui/main/main_window.h"
 
+#include "compare/compare_window.h"
 #include "db/read_value.h"
 #include "ops/delete_module_dialog.h"
 #include "plugin/worker.h"
@@ -53,12 +54,13 @@ void RequestLayout(HWND window) {
 // The pop-up of a menu whose item at this position is a pop-up, or none.
 HMENU SubMenuAt(HMENU menu, int position) { return menu ? GetSubMenu(menu, position) : nullptr; }
 
-// The menu bar, its three pop-ups, and the nested "Find", "Export / Import"
+// The menu bar, its pop-ups, and the nested "Find", "Export / Import"
 // and "Import Database Settings" pop-ups of "Actions".
 void TranslateMainMenu(HWND window) {
     HMENU bar = GetMenu(window);
     TranslateMenuItems(bar);
-    for (int i = 0; i < 3; ++i) TranslateMenuItems(SubMenuAt(bar, i));
+    int popups = bar ? GetMenuItemCount(bar) : 0;
+    for (int i = 0; i < popups; ++i) TranslateMenuItems(SubMenuAt(bar, i));
     HMENU actions = SubMenuAt(bar, 1);
     int count = actions ? GetMenuItemCount(actions) : 0;
     for (int i = 0; i < count; ++i) {
@@ -224,6 +226,9 @@ void OnCommand(HWND window, int command) {
             break;
         case ID_MAIN_IMPORT_FROM_TEXT:
             OpenImportTextDialog(0);
+            break;
+        case ID_MAIN_COMPARE:
+            OpenCompareWindow(window);
             break;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "compare/compare_window.h"
 #include "db/value_text.h"
 #include "ops/add_module_dialog.h"
 #include "ops/add_to_known_modules.h"
@@ -204,6 +205,10 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
 
 LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = gTreePreviousProc;
+    if (IsCompareKey(message, wParam)) {
+        OpenCompareWindow(GetParent(tree));
+        return 0;
+    }
     if (message == WM_KEYUP && IsCommandKey(wParam)) {
         if (OnKeyReleased(tree, wParam)) FollowSelection(tree);
     } else if (message == WM_RBUTTONDOWN) {

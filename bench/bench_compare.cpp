@@ -1,0 +1,175 @@
+// korvane-bench-compare FILE [--runs N]: times the compare window over the
+// large database (made by korvane-make-big-db), each comparison against a
+// floor measured in the same run.
+//
+// Contacts: "CompareLeft" against "CompareRight", 1,000 settings each in
+// module "CompareModule" (every tenth differs), all modules of both.
+// Database: the entire database against its own export, written by the
+// plug-in's export to a file beside FILE before the timing starts.
+//
+// Each is timed from the Compare button of the compare window until the
+// worker has ended, the rows are in the list and the window has painted,
+// with this thread pumping messages. Its floor makes the same reads from
+// this thread with no window and no thread (ReadSide for both sides: the
+// listings, a read of every value, the file read and parsed) and the same
+// sorted merge into rows (MergeSides).
+//
+// Each measurement runs several times, alternating with its floor, and the
+// best times are compared: target ratio at most 1.5. During the comparisons
+// a probe thread sends the compare window WM_NULL every 20 ms and keeps the
+// worst round trip: target at most 100 ms.
+//
+// Exit status: 0 when every target is met, 1 when one is missed, 2 when the
+// benchmark could not run.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "compare/compare_core.h"
+#include "db/names.h"
+#include "db/read_value.h"
+#include "host/database.h"
+#include "host/host_services.h"
+#include "plugin/host.h"
+#include "res/resource.h"
+#include "transfer/settings_text.h"
+
+namespace {
+
+using bench::Fail;
+using bench::Now;
+using bench::Series;
+
+const double kTarget = 1.5;
+const double kLatencyTargetMs = 100.0;
+const int kContactsPhase = 0;
+const int kDatabasePhase = 1;
+const HostContact kFileItem = static_cast<HostContact>(-2);
+
+// The contact whose "MyHandle" in CList is this.
+HostContact ContactNamed(const char* name) {
+    for (HostContact c = host::DbFirstContact(); c; c = host::DbNextContact(c)) {
+        char handle[64] = "";
+        if (ReadStringSetting(c, "CList", "MyHandle", handle, sizeof handle) && strcmp(handle, name) == 0) return c;
+    }
+    Fail("a compare contact is missing: run korvane-make-big-db again");
+}
+
+void Choose(HWND window, int control, HostContact data) {
+    HWND combo = GetDlgItem(window, control);
+    LRESULT count = SendMessageA(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        if (static_cast<HostContact>(SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == data) {
+            SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            return;
+        }
+    }
+    Fail("a side is not offered");
+}
+
+HWND OpenCompareWindow(HWND mainWindow) {
+    PostMessageA(mainWindow, WM_COMMAND, ID_MAIN_COMPARE, 0);
+    HWND window = nullptr;
+    if (!bench::PumpUntil([&] { return (window = FindWindowA(nullptr, "Compare Settings")) != nullptr; }, 5000))
+        Fail("the compare window did not open");
+    return window;
+}
+
+int RowCount(HWND window) { return ListView_GetItemCount(GetDlgItem(window, IDC_CMP_LIST)); }
+
+double TimeWindow(HWND window, int phase, int* rows) {
+    bench::BeginProbe(window, phase);
+    double start = Now();
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_CMP_RUN, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_CMP_RUN)));
+    bool done = bench::PumpUntil(
+        [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
+        bench::kRunTimeoutMs);
+    UpdateWindow(window);
+    double spent = Now() - start;
+    bench::EndProbe();
+    if (!done) Fail("the comparison did not end");
+    *rows = RowCount(window);
+    return spent;
+}
+
+// The same reads and merge, on this thread, with no window.
+double TimeFloor(const CompareSide& left, const CompareSide& right, int* differences) {
+    double start = Now();
+    SideSettings leftSettings, rightSettings;
+    std::vector<CompareRow> rows;
+    if (!CompareSides(left, right, CompareControl(), &leftSettings, &rightSettings, &rows)) Fail("the floor stopped");
+    double spent = Now() - start;
+    *differences = 0;
+    for (const CompareRow& row : rows) *differences += StateOf(row) != kEqual;
+    return spent;
+}
+
+std::string ExportDatabase(const char* databasePath) {
+    std::string path = std::string(databasePath) + ".export.txt";
+    NameList modules = {};
+    if (!ListModules(&modules)) Fail("no module list");
+    ExportResult written = ExportToFile(path.c_str(), kWholeDatabase, nullptr, modules);
+    FreeNameList(&modules);
+    if (written != kExportWritten) Fail("the export could not be written");
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::SetProgramName("korvane-bench-compare");
+    bench::Arguments arguments;
+    if (!bench::ReadArguments(argc, argv, "korvane-bench-compare FILE [--runs N]", nullptr, &arguments)) return 2;
+    bench::StartHostOn(arguments.path);
+    bench::LoadPlugin();
+    HWND mainWindow = bench::OpenMainWindow();
+    std::string exported = ExportDatabase(arguments.path);
+    HostContact leftContact = ContactNamed("CompareLeft");
+    HostContact rightContact = ContactNamed("CompareRight");
+    HWND window = OpenCompareWindow(mainWindow);
+
+    CompareSide contactsLeft, contactsRight, databaseLeft, fileRight;
+    contactsLeft.contact = leftContact;
+    contactsRight.contact = rightContact;
+    databaseLeft.kind = kSideDatabase;
+    fileRight.kind = kSideFile;
+    fileRight.path = exported;
+
+    bench::StartProbe();
+    Series contacts, contactsFloor, database, databaseFloor;
+    int contactRows = 0, contactDifferences = 0, databaseRows = 0, databaseDifferences = 0;
+    Choose(window, IDC_CMP_LEFT_CONTACT, leftContact);
+    Choose(window, IDC_CMP_RIGHT_CONTACT, rightContact);
+    for (int run = 0; run < arguments.runs; ++run) {
+        contacts.times.push_back(TimeWindow(window, kContactsPhase, &contactRows));
+        contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences));
+    }
+    Choose(window, IDC_CMP_LEFT_CONTACT, kWholeDatabase);
+    Choose(window, IDC_CMP_RIGHT_CONTACT, kFileItem);
+    SetDlgItemTextA(window, IDC_CMP_RIGHT_FILE, exported.c_str());
+    for (int run = 0; run < arguments.runs; ++run) {
+        database.times.push_back(TimeWindow(window, kDatabasePhase, &databaseRows));
+        databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences));
+    }
+    bench::StopProbe();
+    DeleteFileA(exported.c_str());
+
+    printf("korvane-bench-compare: %u contacts; best of %d runs each\n",
+           static_cast<unsigned>(host::DbContactCount()), arguments.runs);
+    printf("two contacts: %d rows shown (floor %d differences); the database and its export: %d rows (floor %d)\n",
+           contactRows, contactDifferences, databaseRows, databaseDifferences);
+    if (contactRows != contactDifferences || databaseRows != databaseDifferences)
+        printf("WARNING: the window and its floor disagree about the differences\n");
+    bool met = bench::PrintRatio("CompareContacts", contacts, contactsFloor, kTarget);
+    met = bench::PrintRatio("CompareDatabase", database, databaseFloor, kTarget) && met;
+    met = bench::PrintLatency("CompareContacts", kContactsPhase, kLatencyTargetMs) && met;
+    met = bench::PrintLatency("CompareDatabase", kDatabasePhase, kLatencyTargetMs) && met;
+    bench::StopPluginAndHost();
+    return met ? 0 : 1;
+}
