@@ -31,10 +31,11 @@
 #include "ui/main/selection.h"
 #include "ui/main/settings_list.h"
 #include "ui/window_text.h"
+#include "plugin/module_name.h"
+#include "ui/translate_dialog.h"
 
 namespace {
 
-const char kModule[] = "Korvane";
 const HostContact kFileItem = static_cast<HostContact>(-2);
 const size_t kStatusSize = 512;
 const size_t kQuestionSize = 256;
@@ -503,12 +504,12 @@ void SaveDifferences(CompareState* state) {
     if (!AskFile(FileUse::kSave, Translate("Save differences as import file"), path, sizeof path)) return;
     FILE* file = fopen(path, "wb");
     if (!file) {
-        MessageBoxA(nullptr, Translate("Couldn't open file for writing"), "Korvane", MB_OK);
+        ShowError("Couldn't open file for writing");
         return;
     }
     bool written = WriteDifferences(state->rows, state->shown, state->left, file);
     if (fclose(file) != 0) written = false;
-    if (!written) MessageBoxA(nullptr, Translate("The file could not be written completely."), "Korvane", MB_OK);
+    if (!written) ShowError("The file could not be written completely.");
 }
 
 // ---- the window ----
@@ -537,11 +538,11 @@ void RequestLayout(HWND window) {
 }
 
 void RestorePlacement(HWND window) {
-    if (ReadNumberSetting(0, kModule, "comparewidth", 0) == 0) return;
-    int x = static_cast<int>(ReadNumberSetting(0, kModule, "comparex", 0));
-    int y = static_cast<int>(ReadNumberSetting(0, kModule, "comparey", 0));
-    int width = static_cast<int>(ReadNumberSetting(0, kModule, "comparewidth", 0));
-    int height = static_cast<int>(ReadNumberSetting(0, kModule, "compareheight", 0));
+    if (ReadNumberSetting(0, kModuleName, "comparewidth", 0) == 0) return;
+    int x = static_cast<int>(ReadNumberSetting(0, kModuleName, "comparex", 0));
+    int y = static_cast<int>(ReadNumberSetting(0, kModuleName, "comparey", 0));
+    int width = static_cast<int>(ReadNumberSetting(0, kModuleName, "comparewidth", 0));
+    int height = static_cast<int>(ReadNumberSetting(0, kModuleName, "compareheight", 0));
     SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -549,10 +550,10 @@ void StorePlacement(HWND window) {
     if (IsIconic(window) || IsZoomed(window)) return;
     RECT outer;
     GetWindowRect(window, &outer);
-    WriteDwordSetting(0, kModule, "comparex", static_cast<uint32_t>(outer.left));
-    WriteDwordSetting(0, kModule, "comparey", static_cast<uint32_t>(outer.top));
-    WriteDwordSetting(0, kModule, "comparewidth", static_cast<uint32_t>(outer.right - outer.left));
-    WriteDwordSetting(0, kModule, "compareheight", static_cast<uint32_t>(outer.bottom - outer.top));
+    WriteDwordSetting(0, kModuleName, "comparex", static_cast<uint32_t>(outer.left));
+    WriteDwordSetting(0, kModuleName, "comparey", static_cast<uint32_t>(outer.top));
+    WriteDwordSetting(0, kModuleName, "comparewidth", static_cast<uint32_t>(outer.right - outer.left));
+    WriteDwordSetting(0, kModuleName, "compareheight", static_cast<uint32_t>(outer.bottom - outer.top));
 }
 
 void FillSideChoices(HWND window) {
@@ -584,8 +585,7 @@ BOOL Initialise(HWND window) {
     SetRunningCompare(0);
     SendMessageA(window, WM_SETICON, ICON_BIG,
                  reinterpret_cast<LPARAM>(LoadIconA(gPlugin.instance, MAKEINTRESOURCEA(IDI_MAIN))));
-    TranslateDialogRequest request = {sizeof request, 0, window, nullptr};
-    CallHostService("LangPack/TranslateDialog", 0, reinterpret_cast<HostLParam>(&request));
+    TranslateDialog(window);
     SetupColumns(List(window));
     FillSideChoices(window);
     ChooseLeftFromMainWindow(window, GetWindow(window, GW_OWNER));
