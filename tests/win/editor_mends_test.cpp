@@ -473,6 +473,39 @@ TEST_F(EditorMendsTest, DialogRenameOrNewSettingOntoATakenNameAsksFirst) {
     }
 }
 
+TEST_F(EditorMendsTest, EditorClosedWhileItsQuestionIsOpenWritesNothing) {
+    struct Case { const char* what; bool inPlace; };
+    const Case cases[] = {{"in place, Escape", true}, {"dialog, Cancel", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        HWND editor = c.inPlace ? OpenEditor("w", 0) : OpenDialog("w");
+        ASSERT_NE(editor, nullptr);
+        HWND name = c.inPlace ? editor : GetDlgItem(editor, IDC_EDIT_NAME);
+        ModalAnswerer answerer(IDYES);
+        if (!c.inPlace) SendMessageA(name, EM_SETSEL, 0, -1);
+        TypeText(name, "b");
+        // Waiting in the queue, these reach the editor while the question is shown.
+        if (c.inPlace) {
+            PostMessageA(editor, WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageA(editor, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001));
+        } else {
+            HWND cancel = GetDlgItem(editor, IDCANCEL);
+            PostMessageA(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+            PostMessageA(cancel, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        }
+        if (c.inPlace) {
+            Enter(editor);
+        } else {
+            ClickButton(GetDlgItem(editor, IDOK));
+        }
+        EXPECT_EQ(answerer.texts(), Lines{kBoxReplaceB});
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_EQ(gChanges, Lines{});
+        ExpectDatabase(kSample);
+    }
+}
+
 namespace {
 
 // The same refusals and questions under the pseudo-translation.

@@ -29,6 +29,8 @@ const size_t kTitleSize = 64;
 
 // The record the last dialog took at its initialisation; compared, never read.
 const EditSettingData* gTaken = nullptr;
+// An OK is being carried out: a second OK while its question is open does nothing.
+bool gSaving = false;
 
 void FreeData(EditSettingData* data) {
     if (!data) return;
@@ -217,6 +219,8 @@ bool Save(HWND dialog, const EditSettingData& data) {
     // Another setting under the typed name is replaced only when the user says so.
     bool replacing = !named && SettingExists(data, name);
     if (replacing && !ConfirmReplaceSetting(name.c_str())) return false;
+    // The question let other messages in: the dialog may have been closed meanwhile.
+    if (replacing && (!IsWindow(dialog) || DataOf(dialog) != &data)) return false;
     const char* renamed = data.setting[0] && !named ? data.setting : nullptr;
     bool retyped = IsNumberType(data.value.type) && type != data.value.type;
     const char* replaced = retyped || replacing ? name.c_str() : nullptr;
@@ -271,9 +275,14 @@ INT_PTR CALLBACK EditSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 case IDC_EDIT_DECIMAL:
                     OnBaseButton(dialog, LOWORD(wParam));
                     break;
-                case IDOK:
-                    if (DataOf(dialog) && Save(dialog, *DataOf(dialog))) DestroyWindow(dialog);
+                case IDOK: {
+                    if (gSaving || !DataOf(dialog)) break;
+                    gSaving = true;
+                    bool saved = Save(dialog, *DataOf(dialog));
+                    gSaving = false;
+                    if (saved) DestroyWindow(dialog);
                     break;
+                }
                 case IDCANCEL:
                     DestroyWindow(dialog);
                     break;

@@ -83,7 +83,7 @@ bool Exists(const InPlaceEditData& data, const std::string& name) {
 // stands under the new one, so a refused write loses nothing. Another setting
 // under the typed name is replaced only when the user says so; false keeps
 // the editor open.
-bool Rename(const InPlaceEditData& data, const SettingValue& value, const std::string& name) {
+bool Rename(HWND editor, const InPlaceEditData& data, const SettingValue& value, const std::string& name) {
     if (name.empty() || name == data.setting) return true;
     if (value.type != kTypeByte && value.type != kTypeWord && value.type != kTypeDword && value.type != kTypeString)
         return true;
@@ -93,6 +93,8 @@ bool Rename(const InPlaceEditData& data, const SettingValue& value, const std::s
     }
     if (Exists(data, name)) {
         if (!ConfirmReplaceSetting(name.c_str())) return false;
+        // Cancelled while the question was open: the answer comes too late.
+        if (!IsWindow(editor) || !DataOf(editor)) return true;
         // The other setting goes first, so its row leaves with its type; a
         // refused write puts it back.
         Replaced result = DeleteThenWrite(data.contact, data.module, {name.c_str()}, name.c_str(), value);
@@ -142,7 +144,7 @@ bool CommitText(HWND editor, const InPlaceEditData& data, const std::string& tex
     if (text == gOpeningText) return true;
     ReadValue read(data.contact, data.module, data.setting);
     if (!read.ok()) return true;
-    if (data.column == 0) return Rename(data, read.value(), text);
+    if (data.column == 0) return Rename(editor, data, read.value(), text);
     return CommitData(editor, data, read.value().type, text);
 }
 
