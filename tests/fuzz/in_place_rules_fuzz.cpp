@@ -5,15 +5,20 @@
 // ('0' to '5': none, BYTE, WORD, DWORD, BLOB, STRING; any byte picks one);
 // the rest, up to a zero byte, is the typed text. Beyond running clean, the
 // result must agree with the text: its kind follows the first characters, a
-// number has the type its letter or the setting names and the value its
-// digits give, cut to that type, a quoted text loses exactly its quotes, and
-// what the result stores, typed again in its plain form, decides the same.
+// number has the type its letter or the setting names and the value its sign
+// and digits give in that type's width, a number that the type cannot hold
+// (or that has more than spaces after its digits) is refused and never cut,
+// a quoted text loses exactly its quotes, and what the result stores, typed
+// again in its plain form (and as a negative number where it has one),
+// decides the same.
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "db/records.h"
 #include "ui/edit/in_place_rules.h"
@@ -49,33 +54,45 @@ uint8_t LetterType(char c) {
     }
 }
 
-bool HexPrefixAt(const std::string& text, size_t at) {
-    return text.size() > at + 1 && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X');
+// A digit, or a sign and a digit, at `at`: where the editor reads a number.
+bool NumberStartsAt(const std::string& text, size_t at) {
+    if (text.size() > at && IsDigitChar(text[at])) return true;
+    return text.size() > at + 1 && (text[at] == '-' || text[at] == '+') && IsDigitChar(text[at + 1]);
 }
 
-// The low 32 bits of the decimal digits from `at` on, up to the first other character.
-uint32_t DecimalDigitsAt(const std::string& text, size_t at) {
-    uint32_t number = 0;
-    for (size_t i = at; i < text.size() && IsDigitChar(text[i]); ++i) number = number * 10u + (text[i] - '0');
-    return number;
-}
+int64_t Smallest(uint8_t type) { return type == kTypeByte ? -128 : type == kTypeWord ? -32768 : INT32_MIN; }
+uint64_t Largest(uint8_t type) { return type == kTypeByte ? 0xFF : type == kTypeWord ? 0xFFFF : 0xFFFFFFFFu; }
 
-// What "%x" reads from the text: false when it reads no number. The digits
-// are found by the C library; their low 32 bits, with the sign, are the value.
-bool HexAsScanfReads(const char* text, uint32_t* value) {
-    unsigned read = 0;
-    int end = 0;
-    if (sscanf(text, "%x%n", &read, &end) != 1) return false;
-    uint32_t number = 0, scale = 1;
-    for (int i = end - 1; i >= 0 && isxdigit(static_cast<unsigned char>(text[i])) && scale; --i) {
-        uint32_t digit = isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0' : (tolower(text[i]) - 'a' + 10);
-        number += digit * scale;
-        scale = scale == 0x10000000u ? 0 : scale * 16;
+// What a number text from `at` on should give for a setting of `type`:
+// an optional sign, then "0x" and hexadecimal digits or decimal digits, then
+// nothing but spaces; the C library reads the digits.
+struct Model {
+    DataCommit::Action action;      // kNumber, kDoesNotFit or kUnreadable
+    uint32_t number;
+};
+
+Model ModelNumber(const std::string& text, size_t at, uint8_t type) {
+    const char* p = text.c_str() + at;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+        if (!isxdigit(static_cast<unsigned char>(*p))) return Model{DataCommit::kUnreadable, 0};
     }
-    const char* start = text;
-    while (isspace(static_cast<unsigned char>(*start))) ++start;
-    *value = *start == '-' ? 0u - number : number;
-    return true;
+    const char* end = p;
+    while (base == 16 ? isxdigit(static_cast<unsigned char>(*end)) : isdigit(static_cast<unsigned char>(*end))) ++end;
+    std::string digits(p, end);
+    for (const char* rest = end; *rest; ++rest)
+        if (!isspace(static_cast<unsigned char>(*rest))) return Model{DataCommit::kDoesNotFit, 0};
+    errno = 0;
+    unsigned long long magnitude = strtoull(digits.c_str(), nullptr, base);
+    if (errno == ERANGE) return Model{DataCommit::kDoesNotFit, 0};
+    uint64_t limit = negative ? static_cast<uint64_t>(-Smallest(type)) : Largest(type);
+    if (magnitude > limit) return Model{DataCommit::kDoesNotFit, 0};
+    uint32_t value = static_cast<uint32_t>(magnitude);
+    return Model{DataCommit::kNumber, static_cast<uint32_t>((negative ? 0u - value : value) & Largest(type))};
 }
 
 void CheckNumber(const DataCommit& commit, const std::string& text, uint8_t currentType) {
@@ -83,25 +100,25 @@ void CheckNumber(const DataCommit& commit, const std::string& text, uint8_t curr
     Require(commit.type == (letter ? letter : currentType), "the number has neither the letter's nor the setting's type");
     Require(IsNumberType(commit.type), "a number of no number type");
     Require(commit.number == CutToType(commit.number, commit.type), "the number is wider than its type");
+    if (commit.action != DataCommit::kNumber) {
+        Require(!commit.deleteFirst, "a refused number deletes");
+        return;
+    }
     Require(commit.deleteFirst == (currentType == kTypeString), "deleted first, or not, against the setting's type");
-    size_t at = letter ? 1 : 0;
-    uint32_t expected = 0;
-    if (HexPrefixAt(text, at)) {
-        Require(HexAsScanfReads(text.c_str() + at + 2, &expected), "a number from a hexadecimal text with no digit");
-    } else {
-        Require(text.size() > at && IsDigitChar(text[at]), "a number from a text with no digit where it starts");
-        expected = DecimalDigitsAt(text, at);
-    }
-    Require(commit.number == CutToType(expected, commit.type), "the number is not the one the digits give");
 
-    // Typed again as letter and decimal digits, over a setting of any type.
+    // Typed again as letter and decimal digits, and as a negative number
+    // where the type's signed range holds it, over a setting of any type.
     const char letters[] = {0, 'B', 'W', 0, 'D'};
-    std::string again = letters[commit.type] + std::to_string(commit.number);
-    for (uint8_t type : kCurrentTypes) {
-        DataCommit retyped = DecideDataCommit(again, type);
-        Require(retyped.action == DataCommit::kNumber && retyped.type == commit.type && retyped.number == commit.number,
-                "the stored number typed again decides otherwise");
-    }
+    std::vector<std::string> again = {letters[commit.type] + std::to_string(commit.number)};
+    uint32_t signBit = (Largest(commit.type) >> 1) + 1;
+    if (commit.number & signBit)
+        again.push_back(letters[commit.type] + std::string("-") + std::to_string((0u - commit.number) & Largest(commit.type)));
+    for (const std::string& retypedText : again)
+        for (uint8_t type : kCurrentTypes) {
+            DataCommit retyped = DecideDataCommit(retypedText, type);
+            Require(retyped.action == DataCommit::kNumber && retyped.type == commit.type && retyped.number == commit.number,
+                    "the stored number typed again decides otherwise");
+        }
 }
 
 void CheckString(const DataCommit& commit, const std::string& text, uint8_t currentType) {
@@ -123,39 +140,39 @@ void CheckWholeText(const DataCommit& commit, const std::string& text, uint8_t c
     uint8_t letter = text.empty() ? 0 : LetterType(text[0]);
     bool startsNumber = !text.empty() && IsDigitChar(text[0]);
     Require(!startsNumber || currentType == kTypeString, "digits over a number setting stored as text");
-    Require(!letter || !IsDigitChar(text.size() > 1 ? text[1] : 0), "a letter and digits stored as text");
+    Require(!NumberStartsAt(text, 0) || !IsNumberType(currentType), "a signed number over a number setting stored as text");
+    Require(!letter || !NumberStartsAt(text, 1), "a letter and a number stored as text");
 }
 
-// The kind of result the first characters call for.
+// The kind of result the first characters call for, and for a number what
+// the model reads from them.
 void CheckAction(const DataCommit& commit, const std::string& text, uint8_t currentType) {
     char first = text.empty() ? 0 : text[0];
     using A = DataCommit;
+    uint8_t letter = LetterType(first);
     if (first == '"' || first == '\'') {
         Require(commit.action == A::kString, "a quoted text is not a string");
-    } else if (LetterType(first)) {
-        bool hex = HexPrefixAt(text, 1);
-        bool digit = text.size() > 1 && IsDigitChar(text[1]);
-        Require(commit.action == (hex || digit ? A::kNumber : A::kWholeText) || (hex && commit.action == A::kUnreadable),
-                "a letter's text decided against its second character");
-    } else if (IsDigitChar(first)) {
-        if (currentType == kTypeString) {
-            Require(commit.action == A::kWholeText, "digits over a STRING are not its whole text");
-        } else if (!IsNumberType(currentType)) {
-            Require(commit.action == A::kNothing, "digits over a setting of no number type wrote something");
-        } else {
-            Require(commit.action == A::kNumber || (HexPrefixAt(text, 0) && commit.action == A::kUnreadable),
-                    "digits over a number setting are not a number");
-        }
+    } else if (letter && NumberStartsAt(text, 1)) {
+        Model model = ModelNumber(text, 1, letter);
+        Require(commit.action == model.action, "a letter's number decided against what its digits give");
+        if (model.action == A::kNumber) Require(commit.number == model.number, "the number is not the one the digits give");
+        Require(commit.type == letter, "a letter's number of another type");
+    } else if (letter) {
+        Require(commit.action == A::kWholeText, "a letter without a number is not stored whole");
+    } else if (IsDigitChar(first) && currentType == kTypeString) {
+        Require(commit.action == A::kWholeText, "digits over a STRING are not its whole text");
+    } else if (IsDigitChar(first) && !IsNumberType(currentType)) {
+        Require(commit.action == A::kNothing, "digits over a setting of no number type wrote something");
+    } else if (NumberStartsAt(text, 0) && IsNumberType(currentType)) {
+        Model model = ModelNumber(text, 0, currentType);
+        Require(commit.action == model.action, "a number decided against what its sign and digits give");
+        if (model.action == A::kNumber) Require(commit.number == model.number, "the number is not the one the digits give");
+        Require(commit.type == currentType, "a plain number does not keep the setting's type");
     } else {
         Require(commit.action == A::kWholeText, "any other text is not stored whole");
     }
-    if (commit.action == A::kUnreadable || commit.action == A::kNothing) {
+    if (commit.action == A::kUnreadable || commit.action == A::kNothing || commit.action == A::kDoesNotFit) {
         Require(!commit.deleteFirst, "a commit that writes nothing deletes");
-    }
-    if (commit.action == A::kUnreadable) {
-        uint32_t ignored = 0;
-        size_t at = LetterType(first) ? 1 : 0;
-        Require(!HexAsScanfReads(text.c_str() + at + 2, &ignored), "a readable hexadecimal number refused");
     }
 }
 
@@ -170,7 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DataCommit commit = DecideDataCommit(gText, gCurrentType);
     CheckAction(commit, gText, gCurrentType);
     switch (commit.action) {
-        case DataCommit::kNumber: CheckNumber(commit, gText, gCurrentType); break;
+        case DataCommit::kNumber:
+        case DataCommit::kDoesNotFit:
+        case DataCommit::kUnreadable: CheckNumber(commit, gText, gCurrentType); break;
         case DataCommit::kString: CheckString(commit, gText, gCurrentType); break;
         case DataCommit::kWholeText: CheckWholeText(commit, gText, gCurrentType); break;
         default: break;

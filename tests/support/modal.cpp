@@ -62,8 +62,19 @@ bool ModalAnswerer::Answer(HWND box) {
     }
     if (icon) style |= MB_ICONWARNING;   // the plug-in's only boxes with an icon are its warnings
     boxes_.push_back(SeenBox{TextOf(box), TextOf(GetDlgItem(box, 0xFFFF)), style});
+    for (const auto& seen : firstFocus_)
+        if (seen.first == box) boxes_.back().defaultButton = seen.second;
     PostMessageA(box, WM_COMMAND, MAKEWPARAM(button_, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button_)));
     return true;
+}
+
+void ModalAnswerer::NoteFocus(HWND control) {
+    // A box gives the focus to its default button while it opens, before it is activated.
+    HWND box = GetParent(control);
+    if (!box || !IsMessageBox(box)) return;
+    for (const auto& seen : firstFocus_)
+        if (seen.first == box) return;
+    firstFocus_.emplace_back(box, GetDlgCtrlID(control));
 }
 
 void ModalAnswerer::AnswerOpenBoxes() { EnumWindows(VisitTopLevel, reinterpret_cast<LPARAM>(this)); }
@@ -74,6 +85,7 @@ LRESULT CALLBACK ModalAnswerer::HookProc(int code, WPARAM wParam, LPARAM lParam)
         // The box is complete once it is activated; answer it from its own loop.
         gAnswerer->Answer(window);
     }
+    if (code == HCBT_SETFOCUS && gAnswerer && wParam) gAnswerer->NoteFocus(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 

@@ -8,12 +8,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SeenBox {
     std::string caption;
     std::string text;
     UINT style;      // MB_ICONWARNING and the like, as far as can be told from the box
+    int defaultButton = 0;   // the button that has the focus first (IDOK, IDNO, ...), 0 when none was seen
 };
 
 class ModalAnswerer {
@@ -35,10 +37,12 @@ public:
 
 private:
     static LRESULT CALLBACK HookProc(int code, WPARAM wParam, LPARAM lParam);
+    void NoteFocus(HWND control);
     HHOOK hook_;
     int button_;
     std::vector<SeenBox> boxes_;
     std::vector<HWND> answered_;
+    std::vector<std::pair<HWND, int>> firstFocus_;     // each box's first focused control
 };
 
 // Pumps this thread's messages and answers boxes until the condition holds.

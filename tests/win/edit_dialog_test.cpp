@@ -97,8 +97,8 @@ TEST_F(EditDialogTest, NewSettingsStoreWhatIsTypedAndEmptyValuesStoreZeroOrNothi
         {kTypeWord, "New WORD value", "", kTypeWord, 0, ""},
         {kTypeDword, "New DWORD value", "", kTypeDword, 0, ""},
         {kTypeString, "New STRING value", "", kTypeString, 0, ""},
-        {kTypeByte, "New BYTE value", "300", kTypeByte, 44, ""},
-        {kTypeWord, "New WORD value", "70000", kTypeWord, 4464, ""},
+        {kTypeByte, "New BYTE value", "200", kTypeByte, 200, ""},
+        {kTypeWord, "New WORD value", "65535", kTypeWord, 65535, ""},
         {kTypeWord, "New WORD value", "-1", kTypeWord, 65535, ""},
         {kTypeString, "New STRING value", "a\r\nb", kTypeString, 0, "a\r\nb"},
     };
@@ -141,6 +141,7 @@ TEST_F(EditDialogTest, HexadecimalTextIsReadInHexadecimal) {
     const Case cases[] = {{kTypeByte, "ff", 255}, {kTypeWord, "0x10", 16}, {kTypeDword, "FFFFFFFF", 0xFFFFFFFF}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        hostcall::Delete(0, "M", "h");      // a new setting under a taken name would ask first
         HWND dialog = OpenNew(c.type);
         Type(dialog, IDC_EDIT_NAME, "h");
         Click(dialog, IDC_EDIT_HEX);

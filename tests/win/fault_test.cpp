@@ -265,30 +265,34 @@ TEST_F(FaultTest, EditDialogWhoseWriteFailsLeavesTheSettingsAsTheyWereAndSaysSo)
         const char* opened;
         const char* name;           // typed over the opened one's
         bool asByte;                // the Byte button chosen
+        bool replaces;              // the name is another setting's: asked first, answered Yes
     };
     const Case cases[] = {
-        {"rename", "s", "renamed", false},
-        {"type change of a number", "n", "n", true},
-        {"rename of a number onto another, with a type change", "n2", "n", true},
+        {"rename", "s", "renamed", false, false},
+        {"type change of a number", "n", "n", true, false},
+        {"rename of a number onto another, with a type change", "n2", "n", true, true},
     };
+    const char kReplace[] = "A setting named \"n\" already exists in this module. Replace it?";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         host::DbClear();
         hostcall::WriteString(0, "M", "s", "text");
-        hostcall::WriteDword(0, "M", "n", 70000);
+        hostcall::WriteDword(0, "M", "n", 200);
         hostcall::WriteWord(0, "M", "n2", 9);
         HWND dialog = reinterpret_cast<HWND>(OpenEditSettingDialog(0, "M", c.opened));
         ASSERT_TRUE(IsWindow(dialog));
         SetDlgItemTextA(dialog, IDC_EDIT_NAME, c.name);
         if (c.asByte) SendDlgItemMessageA(dialog, IDC_EDIT_TYPE_BYTE, BM_SETCHECK, BST_CHECKED, 0);
-        ModalAnswerer answerer;
+        ModalAnswerer answerer(c.replaces ? IDYES : IDOK);
         Fail(kWrite, 1, true);
         SendMessageA(dialog, WM_COMMAND, IDOK, 0);
         ExpectFailed(kWrite);
         host::ClearHostFaults();
-        EXPECT_EQ(answerer.texts(), std::vector<std::string>{kNotWritten});
+        std::vector<std::string> boxes = {kNotWritten};
+        if (c.replaces) boxes.insert(boxes.begin(), kReplace);
+        EXPECT_EQ(answerer.texts(), boxes);
         EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open with what was typed";
-        EXPECT_EQ(Sorted(Contents(0, "M")), (std::vector<std::string>{"n 4 70000", "n2 2 9", "s 255 text"}));
+        EXPECT_EQ(Sorted(Contents(0, "M")), (std::vector<std::string>{"n 4 200", "n2 2 9", "s 255 text"}));
         DestroyWindow(dialog);
         ExpectNoLeak();
     }

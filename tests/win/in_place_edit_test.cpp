@@ -104,12 +104,12 @@ TEST_F(InPlaceEditTest, DataTextIsStoredByItsFirstCharacters) {
         const char* text;
     };
     const Case cases[] = {
-        {"word 70000", [] { hostcall::WriteWord(0, "M", "v", 1); }, "70000", kTypeWord, 4464, ""},
+        {"word 7000", [] { hostcall::WriteWord(0, "M", "v", 1); }, "7000", kTypeWord, 7000, ""},
         {"word B5", [] { hostcall::WriteWord(0, "M", "v", 1); }, "B5", kTypeByte, 5, ""},
         {"word D0x10", [] { hostcall::WriteWord(0, "M", "v", 1); }, "D0x10", kTypeDword, 16, ""},
         {"dword 0x1F", [] { hostcall::WriteDword(0, "M", "v", 1); }, "0x1F", kTypeDword, 31, ""},
         {"dword abc", [] { hostcall::WriteDword(0, "M", "v", 1); }, "abc", kTypeString, 0, "abc"},
-        {"dword -1", [] { hostcall::WriteDword(0, "M", "v", 1); }, "-1", kTypeString, 0, "-1"},
+        {"dword -1", [] { hostcall::WriteDword(0, "M", "v", 1); }, "-1", kTypeDword, 0xFFFFFFFF, ""},
         {"dword space", [] { hostcall::WriteDword(0, "M", "v", 1); }, " 5", kTypeString, 0, " 5"},
         {"string 123", [] { hostcall::WriteString(0, "M", "v", "x"); }, "123", kTypeString, 0, "123"},
         {"string quoted", [] { hostcall::WriteString(0, "M", "v", "x"); }, "\"in quotes\"", kTypeString, 0, "in quotes"},

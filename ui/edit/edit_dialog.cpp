@@ -13,7 +13,8 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
-#include "ui/edit/in_place_rules.h"
+#include "ui/edit/edit_refusals.h"
+#include "ui/edit/typed_number.h"
 #include "ui/messages.h"
 #include "ui/window_text.h"
 #include "ui/translate_dialog.h"
@@ -29,6 +30,8 @@ const size_t kTitleSize = 64;
 
 // The record the last dialog took at its initialisation; compared, never read.
 const EditSettingData* gTaken = nullptr;
+// An OK is being carried out: a second OK while its question is open does nothing.
+bool gSaving = false;
 
 void FreeData(EditSettingData* data) {
     if (!data) return;
@@ -157,6 +160,44 @@ void OnBaseButton(HWND dialog, int button) {
 
 bool IsNumberType(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
 
+uint32_t NumberOf(const SettingValue& value) {
+    switch (value.type) {
+        case kTypeByte: return value.byteValue;
+        case kTypeWord: return value.wordValue;
+        default: return value.dwordValue;
+    }
+}
+
+// Reads the value text as a number of the chosen type; false, with the user
+// told why, when it is none or does not fit.
+bool ReadNumber(HWND dialog, const std::string& text, uint8_t type, uint32_t* number) {
+    bool hexadecimal = Checked(dialog, IDC_EDIT_HEX);
+    TypedNumber read =
+        ReadTypedNumber(text.c_str(), type, hexadecimal ? NumberBase::kHexadecimal : NumberBase::kDecimal);
+    switch (read.result) {
+        case TypedNumber::kFits:
+            *number = read.value;
+            return true;
+        case TypedNumber::kDoesNotFit:
+            ShowDoesNotFit(text, type);
+            return false;
+        default:
+            ShowError(hexadecimal ? "Value Data is not a hexadecimal number!" : "Value Data is not a decimal number!");
+            return false;
+    }
+}
+
+// The dialog gives back what it was opened with: the same name, type and value.
+bool Unchanged(const EditSettingData& data, const std::string& name, const SettingValue& value) {
+    if (!data.setting[0] || name != data.setting || value.type != data.value.type) return false;
+    if (value.type == kTypeString) return strcmp(value.text, data.value.text ? data.value.text : "") == 0;
+    return NumberOf(value) == NumberOf(data.value);
+}
+
+bool SettingExists(const EditSettingData& data, const std::string& name) {
+    return ReadValue(data.contact, data.module, name.c_str()).ok();
+}
+
 // Writes what the dialog shows. False, with the user told why, when nothing
 // may be written yet: the dialog then stays open.
 bool Save(HWND dialog, const EditSettingData& data) {
@@ -171,21 +212,21 @@ bool Save(HWND dialog, const EditSettingData& data) {
     std::string text = TextOf(dialog, stringLayout ? IDC_EDIT_STRING : IDC_EDIT_VALUE);
     if (text.empty()) text = stringLayout || type == kTypeString ? "" : "0";
     uint32_t number = 0;
-    if (type != kTypeString) {
-        bool hexadecimal = Checked(dialog, IDC_EDIT_HEX);
-        bool read = hexadecimal ? ReadHexNumber(text.c_str(), &number) : ReadDecimalNumber(text.c_str(), &number);
-        if (!read) {
-            ShowError(hexadecimal ? "Value Data is not a hexadecimal number!" : "Value Data is not a decimal number!");
-            return false;
-        }
-        number = CutToType(number, type);
-    }
-    const char* renamed = data.setting[0] && name != data.setting ? data.setting : nullptr;
-    const char* retyped = IsNumberType(data.value.type) && type != data.value.type ? name.c_str() : nullptr;
+    if (type != kTypeString && !ReadNumber(dialog, text, type, &number)) return false;
     SettingValue value = type == kTypeString ? StringValue(text.c_str()) : NumberValue(type, number);
+    if (Unchanged(data, name, value)) return true;
+    bool named = data.setting[0] && name == data.setting;
+    // Another setting under the typed name is replaced only when the user says so.
+    bool replacing = !named && SettingExists(data, name);
+    if (replacing && !ConfirmReplaceSetting(name.c_str())) return false;
+    // The question let other messages in: the dialog may have been closed meanwhile.
+    if (replacing && (!IsWindow(dialog) || DataOf(dialog) != &data)) return false;
+    const char* renamed = data.setting[0] && !named ? data.setting : nullptr;
+    bool retyped = IsNumberType(data.value.type) && type != data.value.type;
+    const char* replaced = retyped || replacing ? name.c_str() : nullptr;
     // A write the host did not store leaves what was there, and the dialog
     // stays open with what the user typed.
-    Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, retyped}, name.c_str(), value);
+    Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, replaced}, name.c_str(), value);
     ReportReplaced(result);
     return result == Replaced::kStored;
 }
@@ -234,9 +275,14 @@ INT_PTR CALLBACK EditSettingProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 case IDC_EDIT_DECIMAL:
                     OnBaseButton(dialog, LOWORD(wParam));
                     break;
-                case IDOK:
-                    if (DataOf(dialog) && Save(dialog, *DataOf(dialog))) DestroyWindow(dialog);
+                case IDOK: {
+                    if (gSaving || !DataOf(dialog)) break;
+                    gSaving = true;
+                    bool saved = Save(dialog, *DataOf(dialog));
+                    gSaving = false;
+                    if (saved) DestroyWindow(dialog);
                     break;
+                }
                 case IDCANCEL:
                     DestroyWindow(dialog);
                     break;

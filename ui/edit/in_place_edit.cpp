@@ -11,6 +11,7 @@
 #include "db/replace_setting.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
+#include "ui/edit/edit_refusals.h"
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
 #include "ui/window_text.h"
@@ -19,6 +20,10 @@ namespace {
 
 // The edit control's own procedure, shared: only one editor is open at a time.
 WNDPROC gEditProc = nullptr;
+// The open editor's text as it stood when it opened: committed unchanged, it writes nothing.
+std::string gOpeningText;
+// A commit is asking or refusing: the clicks its message box lets through commit nothing more.
+bool gCommitting = false;
 
 const size_t kRowNameSize = 256;
 const size_t kNumberTextSize = 16;
@@ -70,18 +75,36 @@ void CloseEditor(HWND editor) {
     DestroyWindow(editor);
 }
 
+bool Exists(const InPlaceEditData& data, const std::string& name) {
+    return ReadValue(data.contact, data.module, name.c_str()).ok();
+}
+
 // The value moves to the typed name; the old name goes only once the value
-// stands under the new one, so a refused write loses nothing.
-void Rename(const InPlaceEditData& data, const SettingValue& value, const std::string& name) {
-    if (name.empty() || name == data.setting) return;
+// stands under the new one, so a refused write loses nothing. Another setting
+// under the typed name is replaced only when the user says so; false keeps
+// the editor open.
+bool Rename(HWND editor, const InPlaceEditData& data, const SettingValue& value, const std::string& name) {
+    if (name.empty() || name == data.setting) return true;
     if (value.type != kTypeByte && value.type != kTypeWord && value.type != kTypeDword && value.type != kTypeString)
-        return;
+        return true;
     if (name.size() > kMaxSettingNameLength) {
         ShowError("The setting name is too long!");
-        return;
+        return true;
     }
-    WriteSettingValue(data.contact, data.module, name.c_str(), value);
-    if (ReadValue(data.contact, data.module, name.c_str()).ok()) DeleteSetting(data.contact, data.module, data.setting);
+    if (Exists(data, name)) {
+        if (!ConfirmReplaceSetting(name.c_str())) return false;
+        // Cancelled while the question was open: the answer comes too late.
+        if (!IsWindow(editor) || !DataOf(editor)) return true;
+        // The other setting goes first, so its row leaves with its type; a
+        // refused write puts it back.
+        Replaced result = DeleteThenWrite(data.contact, data.module, {name.c_str()}, name.c_str(), value);
+        ReportReplaced(result);
+        if (result != Replaced::kStored) return true;
+    } else {
+        WriteSettingValue(data.contact, data.module, name.c_str(), value);
+    }
+    if (Exists(data, name)) DeleteSetting(data.contact, data.module, data.setting);
+    return true;
 }
 
 // A value that replaces the setting's type is written after the old one is
@@ -90,8 +113,9 @@ void Replace(const InPlaceEditData& data, bool deleteFirst, const SettingValue& 
     ReportReplaced(DeleteThenWrite(data.contact, data.module, {deleteFirst ? data.setting : nullptr}, data.setting, value));
 }
 
-void CommitData(HWND editor, const InPlaceEditData& data, uint8_t currentType) {
-    DataCommit commit = DecideDataCommit(WindowText(editor), currentType);
+// False when the text is refused: the editor stays open with it.
+bool CommitData(HWND editor, const InPlaceEditData& data, uint8_t currentType, const std::string& text) {
+    DataCommit commit = DecideDataCommit(text, currentType);
     switch (commit.action) {
         case DataCommit::kNumber:
             Replace(data, commit.deleteFirst, NumberValue(commit.type, commit.number));
@@ -104,25 +128,46 @@ void CommitData(HWND editor, const InPlaceEditData& data, uint8_t currentType) {
             break;
         case DataCommit::kUnreadable:
             ShowError("The value is not a number: nothing was stored.");
-            break;
+            return false;
+        case DataCommit::kDoesNotFit:
+            ShowDoesNotFit(text, commit.type);
+            return false;
         case DataCommit::kNothing:
             break;
     }
+    return true;
+}
+
+// False when the editor is to stay open.
+bool CommitText(HWND editor, const InPlaceEditData& data, const std::string& text) {
+    // Untouched, the text writes nothing: a DWORD shown as -1 is not made a text.
+    if (text == gOpeningText) return true;
+    ReadValue read(data.contact, data.module, data.setting);
+    if (!read.ok()) return true;
+    if (data.column == 0) return Rename(editor, data, read.value(), text);
+    return CommitData(editor, data, read.value().type, text);
 }
 
 void Commit(HWND editor) {
+    if (gCommitting) return;
     InPlaceEditData* data = DataOf(editor);
+    bool close = true;
     if (data) {
-        ReadValue read(data->contact, data->module, data->setting);
-        if (read.ok()) {
-            if (data->column == 0) {
-                Rename(*data, read.value(), WindowText(editor));
-            } else {
-                CommitData(editor, *data, read.value().type);
-            }
-        }
+        InPlaceEditData copy = *data;
+        gCommitting = true;
+        close = CommitText(editor, copy, WindowText(editor));
+        gCommitting = false;
     }
-    CloseEditor(editor);
+    // A question or a refusal let other messages in: the editor may be gone already.
+    if (close && IsWindow(editor) && DataOf(editor) == data) CloseEditor(editor);
+}
+
+// Enter never reaches the edit control: released, it commits. Ctrl+Enter
+// breaks the line in the STRING editor and does nothing in the others.
+void PressEnter(HWND editor) {
+    bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (control && (GetWindowLongA(editor, GWL_STYLE) & ES_MULTILINE))
+        CallWindowProcA(gEditProc, editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
 }
 
 }  // namespace
@@ -165,6 +210,7 @@ void BeginInPlaceEdit(HWND list, int row, int column) {
     // text given at its creation, and Enter would then store what is left.
     SendMessageA(editor, EM_SETLIMITTEXT, 0, 0);
     SetWindowTextA(editor, text.c_str());
+    gOpeningText = WindowText(editor);
     listData->inPlaceEditor = editor;
     gEditProc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InPlaceEditProc)));
@@ -181,6 +227,16 @@ LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARA
             break;
         case WM_GETDLGCODE:
             return DLGC_WANTALLKEYS;
+        case WM_KEYDOWN:
+            if (wParam == VK_RETURN) {
+                PressEnter(editor);
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            // Enter's character (CR, or LF with Ctrl) would replace the selection.
+            if (wParam == '\r' || wParam == '\n') return 0;
+            break;
         case WM_KEYUP:
             if (wParam == VK_RETURN && !(GetKeyState(VK_CONTROL) & 0x8000)) {
                 SendMessageA(editor, WM_COMMAND, IDOK, 0);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/edit/typed_number.h"
+
 struct DataCommit {
     enum Action {
         kNothing,       // nothing is written
@@ -12,8 +14,9 @@ struct DataCommit {
         kString,        // `text` (a quoted text without its quotes) as a STRING
         kWholeText,     // the editor's whole text as a STRING
         kUnreadable,    // a number was meant but has no digit: nothing is written, the user is told
+        kDoesNotFit,    // a number that `type` cannot hold, or with more after its digits: refused, the user is told
     } action;
-    uint8_t type;       // for kNumber
+    uint8_t type;       // for kNumber and kDoesNotFit
     uint32_t number;    // for kNumber, already cut to the type's width
     std::string text;   // for kString
     bool deleteFirst;   // the setting is deleted before the write (its type changes)
@@ -21,6 +24,3 @@ struct DataCommit {
 
 // `text` is the editor's whole text.
 DataCommit DecideDataCommit(const std::string& text, uint8_t currentType);
-
-// The low bits of a number that a setting of this type holds.
-uint32_t CutToType(uint32_t number, uint8_t type);
