@@ -10,7 +10,10 @@
 // once and never waits: on another thread than the host's own, the record is
 // queued and one message posted to the stack window, whose thread (the host's)
 // makes the windows of everything queued; a backlog larger than kMaxOpen only
-// opens its newest.
+// opens its newest. While records keep coming the stack takes them on a timer,
+// not a message each time: a stream of posted messages would keep the host's
+// queue from ever running empty, and its timers (the exit among them) need it
+// to.
 #include <windows.h>
 
 #include <algorithm>
@@ -34,11 +37,14 @@ const int kMargin = 4;
 const int kIconSize = 16;
 const size_t kMaxOpen = 20;
 const UINT_PTR kCloseTimer = 1;
+const UINT_PTR kTakeTimer = 2;
+const UINT kTakeEveryMs = 100;
 const UINT kTextFlags = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
 
 std::mutex gLock;
 std::vector<PopupShown> gShown;              // guarded by gLock
 std::vector<PopupRecord*> gQueued;           // guarded by gLock; records of other threads, oldest first
+bool gTaking = false;                        // guarded by gLock; the stack takes the queue on its timer
 HWND gStack = nullptr;
 DWORD gHostThread = 0;
 std::vector<HWND> gOpen;                     // the host thread's only, oldest first
@@ -217,13 +223,32 @@ void MakeQueuedPopups() {
     }
 }
 
+// The first record of a quiet time opens at once; from then on the timer
+// takes the queue until a period brings nothing.
 LRESULT CALLBACK StackProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_MAKEPOPUPS) {
         MakeQueuedPopups();
+        SetTimer(window, kTakeTimer, kTakeEveryMs, nullptr);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kTakeTimer) {
+        bool none;
+        {
+            std::lock_guard<std::mutex> guard(gLock);
+            none = gQueued.empty();
+            if (none) gTaking = false;
+        }
+        if (none) {
+            KillTimer(window, kTakeTimer);
+        } else {
+            MakeQueuedPopups();
+        }
         return 0;
     }
     if (message == WM_DESTROY) {
         for (PopupRecord* record : TakeQueued()) delete record;
+        std::lock_guard<std::mutex> guard(gLock);
+        gTaking = false;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -249,7 +274,8 @@ HostResult AddPopupEx(HostWParam wParam, HostLParam) {
         std::lock_guard<std::mutex> guard(gLock);
         gShown.push_back(Describe(*copy));
         if (!onHostThread && IsWindow(stack)) {
-            post = gQueued.empty();
+            post = !gTaking;
+            gTaking = true;
             gQueued.push_back(copy);
             copy = nullptr;
         }
@@ -287,6 +313,11 @@ void RegisterPopupService() {
     ClearPopupsShown();
     gHostThread = GetCurrentThreadId();
     gOpen.clear();
+    for (PopupRecord* record : TakeQueued()) delete record;
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        gTaking = false;
+    }
     gStack = MakeStack();
     MakeService(kPopupService, AddPopupEx);
 }
