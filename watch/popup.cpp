@@ -117,6 +117,7 @@ std::condition_variable gPacingWake;
 PopupPacing gPacing;            // guarded by gPacingLock
 bool gPacerRunning = false;     // guarded by gPacingLock
 bool gPacingStopped = true;     // guarded by gPacingLock
+uint64_t gPacerWakesAt = 0;     // guarded by gPacingLock; 0 while it is awake
 
 uint64_t NowMs() {
     using namespace std::chrono;
@@ -146,7 +147,9 @@ void PacePopups(uintptr_t) {
             continue;
         }
         if (next == 0) break;
+        gPacerWakesAt = next;
         gPacingWake.wait_for(lock, std::chrono::milliseconds(next - now));
+        gPacerWakesAt = 0;
     }
     gPacerRunning = false;
     gPacingWake.notify_all();
@@ -176,10 +179,13 @@ void RaiseChangePopup(HostContact contact, const char* module, const char* setti
     {
         std::lock_guard<std::mutex> guard(gPacingLock);
         if (gPacingStopped) return;
-        now = NotePopupChange(&gPacing, key, NowMs());
+        uint64_t at = NowMs();
+        now = NotePopupChange(&gPacing, key, at);
         if (!now) {
             start = !gPacerRunning;
             gPacerRunning = true;
+            // A sleeping pacer is woken only when this change falls due before it would wake.
+            if (!start && gPacerWakesAt != 0 && NextPopupDue(gPacing, at) < gPacerWakesAt) gPacingWake.notify_all();
         }
     }
     if (now) {

@@ -12,12 +12,12 @@ void Prune(PopupPacing* pacing, uint64_t now) {
     while (!pacing->raised.empty() && pacing->raised.front() + kPopupSpacingMs <= now) pacing->raised.pop_front();
 }
 
-// The setting changed last may take the last place of the second; everything
-// else leaves it free.
-size_t Places(const PopupPacing& pacing, const PopupKey& key) {
-    bool last = pacing.anyChange && key == pacing.last;
-    return static_cast<size_t>(last ? kPopupsPerSecond : kPopupsPerSecond - 1);
-}
+// Places of the last second each kind of pop-up may fill: the setting changed
+// last, waiting, may take the last one; the summary the one before; a change
+// raised at once and the other waiting settings leave both free.
+const size_t kLastPlaces = kPopupsPerSecond;
+const size_t kSummaryPlaces = kPopupsPerSecond - 1;
+const size_t kOtherPlaces = kPopupsPerSecond - 2;
 
 bool Quiet(const PopupPacing::Setting& setting, uint64_t now) {
     return !setting.shown || setting.lastShown + kPopupSpacingMs <= now;
@@ -56,7 +56,7 @@ bool NotePopupChange(PopupPacing* pacing, const PopupKey& key, uint64_t now) {
     pacing->last = key;
     pacing->anyChange = true;
     PopupPacing::Setting& setting = pacing->settings[key];
-    if (setting.pending == 0 && Quiet(setting, now) && pacing->raised.size() < Places(*pacing, key)) {
+    if (setting.pending == 0 && Quiet(setting, now) && pacing->raised.size() < kOtherPlaces) {
         Raise(pacing, &setting, now);
         return true;
     }
@@ -70,14 +70,23 @@ uint64_t TakeDuePopups(PopupPacing* pacing, uint64_t now, std::vector<PopupDue>*
     // The setting changed last first: it is the one the user waits to see.
     auto last = pacing->anyChange ? pacing->settings.find(pacing->last) : pacing->settings.end();
     if (last != pacing->settings.end() && last->second.pending > 0 && Quiet(last->second, now) &&
-        pacing->raised.size() < Places(*pacing, last->first)) {
+        pacing->raised.size() < kLastPlaces) {
         due->push_back({last->first, last->second.pending});
         Raise(pacing, &last->second, now);
+    }
+    // Then the summary of what could not be shown, before other settings take the places.
+    bool summaryQuiet = !pacing->summaryShown || pacing->lastSummary + kPopupSpacingMs <= now;
+    if (pacing->summarised > 0 && summaryQuiet && pacing->raised.size() < kSummaryPlaces) {
+        *summary = pacing->summarised;
+        pacing->summarised = 0;
+        pacing->lastSummary = now;
+        pacing->summaryShown = true;
+        pacing->raised.push_back(now);
     }
     for (auto& entry : pacing->settings) {
         PopupPacing::Setting& setting = entry.second;
         if (setting.pending == 0 || !Quiet(setting, now) || entry.first == pacing->last) continue;
-        if (pacing->raised.size() < Places(*pacing, entry.first)) {
+        if (pacing->raised.size() < kOtherPlaces) {
             due->push_back({entry.first, setting.pending});
             Raise(pacing, &setting, now);
         } else {
@@ -85,14 +94,10 @@ uint64_t TakeDuePopups(PopupPacing* pacing, uint64_t now, std::vector<PopupDue>*
             setting.pending = 0;
         }
     }
-    bool summaryQuiet = !pacing->summaryShown || pacing->lastSummary + kPopupSpacingMs <= now;
-    if (pacing->summarised > 0 && summaryQuiet && pacing->raised.size() < static_cast<size_t>(kPopupsPerSecond - 1)) {
-        *summary = pacing->summarised;
-        pacing->summarised = 0;
-        pacing->lastSummary = now;
-        pacing->summaryShown = true;
-        pacing->raised.push_back(now);
-    }
+    return NextPopupDue(*pacing, now);
+}
+
+uint64_t NextPopupDue(const PopupPacing& pacing, uint64_t now) {
     // The next moment anything may change: a setting's second ends, or a
     // place of the last second frees.
     uint64_t next = 0;
@@ -100,13 +105,13 @@ uint64_t TakeDuePopups(PopupPacing* pacing, uint64_t now, std::vector<PopupDue>*
         if (at <= now) at = now + 1;
         if (next == 0 || at < next) next = at;
     };
-    uint64_t placeFrees = pacing->raised.empty() ? now : pacing->raised.front() + kPopupSpacingMs;
-    for (const auto& entry : pacing->settings) {
+    uint64_t placeFrees = pacing.raised.empty() ? now : pacing.raised.front() + kPopupSpacingMs;
+    for (const auto& entry : pacing.settings) {
         const PopupPacing::Setting& setting = entry.second;
         if (setting.pending == 0) continue;
         consider(std::max(setting.shown ? setting.lastShown + kPopupSpacingMs : now, placeFrees));
     }
-    if (pacing->summarised > 0)
-        consider(std::max(pacing->summaryShown ? pacing->lastSummary + kPopupSpacingMs : now, placeFrees));
+    if (pacing.summarised > 0)
+        consider(std::max(pacing.summaryShown ? pacing.lastSummary + kPopupSpacingMs : now, placeFrees));
     return next;
 }

@@ -55,3 +55,5 @@ bool NotePopupChange(PopupPacing* pacing, const PopupKey& key, uint64_t now);
 // The pop-ups due now, and the count for a summary pop-up (0: none). Returns
 // the time at which the next one falls due, or 0 when nothing waits.
 uint64_t TakeDuePopups(PopupPacing* pacing, uint64_t now, std::vector<PopupDue>* due, int* summary);
+// The time at which the next pop-up falls due, or 0 when nothing waits.
+uint64_t NextPopupDue(const PopupPacing& pacing, uint64_t now);

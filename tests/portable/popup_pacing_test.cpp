@@ -26,8 +26,12 @@ class Clock {
 public:
     void Change(const PopupKey& key, uint64_t at) {
         RunUntil(at);
-        if (NotePopupChange(&pacing_, key, at)) raised_.push_back({at, key, 1});
-        Wake(at);
+        if (NotePopupChange(&pacing_, key, at)) {
+            raised_.push_back({at, key, 1});
+            return;
+        }
+        // The worker starts, or is woken, only when this change falls due before it would wake.
+        if (next_ == 0 || NextPopupDue(pacing_, at) < next_) Wake(at);
     }
     void RunUntil(uint64_t end) {
         while (next_ != 0 && next_ <= end) Wake(next_);
@@ -99,19 +103,22 @@ TEST(PopupPacingTest, BeyondFiveASecondOneSummary) {
     for (int n = 0; n < 10; ++n) clock.Change(Key(n), 0);
     clock.RunUntil(5000);
     const std::vector<Raised>& raised = clock.raised();
-    ASSERT_EQ(raised.size(), 7u);
-    // Four places for any setting; the fifth is the one changed last at the
-    // time (4 as it came), the rest wait.
-    for (int n = 0; n < 5; ++n) {
-        EXPECT_EQ(raised[n].key, Key(n));
-        EXPECT_EQ(raised[n].at, 0u);
+    EXPECT_LE(MostInAnySecond(raised), kPopupsPerSecond);
+    int atOnce = 0;
+    int changes = 0;
+    int summaries = 0;
+    for (const Raised& r : raised) {
+        atOnce += r.at == 0;
+        changes += r.changes;
+        summaries += r.key.setting.empty();
     }
-    // A second on, the setting changed last of all, and one summary for the four others.
-    EXPECT_EQ(raised[5].key, Key(9));
-    EXPECT_EQ(raised[5].at, kPopupSpacingMs);
-    EXPECT_EQ(raised[6].key.setting, "") << "the summary";
-    EXPECT_EQ(raised[6].changes, 4);
-    EXPECT_EQ(raised[6].at, kPopupSpacingMs);
+    EXPECT_EQ(atOnce, kPopupsPerSecond) << "the first second is used whole";
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(changes, 10) << "every change is in a pop-up or in the summary";
+    // The setting changed last is shown within the second.
+    auto last = std::find_if(raised.begin(), raised.end(), [](const Raised& r) { return r.key == Key(9); });
+    ASSERT_NE(last, raised.end());
+    EXPECT_LE(last->at, kPopupSpacingMs);
 }
 
 TEST(PopupPacingTest, RandomFloodsKeepEveryBoundAndShowTheLastChange) {
@@ -136,7 +143,9 @@ TEST(PopupPacingTest, RandomFloodsKeepEveryBoundAndShowTheLastChange) {
         uint64_t lastSummary = 0;
         for (size_t i = 0; i < raised.size(); ++i) {
             if (!raised[i].key.setting.empty()) continue;
-            if (summaries++ > 0) EXPECT_GE(raised[i].at - lastSummary, kPopupSpacingMs);
+            if (summaries++ > 0) {
+                EXPECT_GE(raised[i].at - lastSummary, kPopupSpacingMs);
+            }
             lastSummary = raised[i].at;
         }
         for (int n = 0; n < c.settings; ++n) {
@@ -144,7 +153,9 @@ TEST(PopupPacingTest, RandomFloodsKeepEveryBoundAndShowTheLastChange) {
             bool any = false;
             for (const Raised& r : raised) {
                 if (!(r.key == Key(n))) continue;
-                if (any) EXPECT_GE(r.at - previous, kPopupSpacingMs);
+                if (any) {
+                    EXPECT_GE(r.at - previous, kPopupSpacingMs);
+                }
                 previous = r.at;
                 any = true;
             }
