@@ -279,8 +279,8 @@ TEST_F(TranslationTest, CountedAndSummaryPopUpsAreTranslated) {
         for (const host::PopupShown& popup : host::PopupsShown()) {
             std::string text = popup.message;
             size_t digits = text.find_first_of("0123456789");
-            if (message.find('N') != std::string::npos && digits != std::string::npos)
-                text.replace(digits, text.find_first_not_of("0123456789", digits) - digits, "N");
+            if (message.find("#") != std::string::npos && digits != std::string::npos)
+                text.replace(digits, text.find_first_not_of("0123456789", digits) - digits, "#");
             if (popup.title == title && text == message) return true;
         }
         return false;
@@ -288,7 +288,7 @@ TEST_F(TranslationTest, CountedAndSummaryPopUpsAreTranslated) {
     EXPECT_TRUE(host::PumpUntil([&] {
         return shown("{{Settings}}{{ (2 changes)}}",
                      "{{Database Setting Changed: \nModule: \"M\" , Setting: \"p0\"\nNew Value: (BYTE) 4}}") &&
-               shown("{{Korvane}}", "{{N more changes to watched settings}}");
+               shown("{{Korvane}}", "{{# more changes to watched settings}}");
     }, 3000)) << [] {
         std::string all;
         for (const host::PopupShown& popup : host::PopupsShown()) all += popup.title + " / " + popup.message + "\n";
