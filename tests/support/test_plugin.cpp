@@ -110,7 +110,40 @@ int StartFlood(HostWParam, HostLParam) {
     return 0;
 }
 
+// With KORVANE_TEST_POPUP_SAMPLES set, once every plug-in is loaded: three
+// pop-ups that stay, a short one, one with a long title and one with a long
+// message holding a word wider than the pop-up, for a look at the host's
+// pop-ups on a display.
+int ShowPopupSamples(HostWParam, HostLParam) {
+    struct Sample {
+        const char* title;
+        const char* message;
+        uint32_t background;
+    } samples[] = {
+        {"Settings", "Database Setting Changed: \nModule: \"M\" , Setting: \"s\"\nNew Value: (BYTE) 7", 0x000000FF},
+        {"A contact with a rather long display name (JABBER) (12 changes)",
+         "Database Setting Changed: \nModule: \"SRMsg\" , Setting: \"Greeting\"\nNew Value: \"Hello\"", 0x0000C0FF},
+        {"Korvane",
+         "A long message that goes on and on over several lines, with a word "
+         "Averyveryveryverylongwordthatisfarwiderthanthepopupitself and more words after it, all shown.",
+         0x00FFC080},
+    };
+    for (const Sample& sample : samples) {
+        PopupRecord popup;
+        memset(&popup, 0, sizeof popup);
+        popup.timeout = kPopupStays;
+        popup.background = sample.background;
+        snprintf(popup.title, sizeof popup.title, "%s", sample.title);
+        snprintf(popup.message, sizeof popup.message, "%s", sample.message);
+        gLink->CallService("PopUp/AddPopUpEx", reinterpret_cast<HostWParam>(&popup), 0);
+    }
+    return 0;
+}
+
 void FloodWhenAsked() {
+    char samples[8];
+    if (GetEnvironmentVariableA("KORVANE_TEST_POPUP_SAMPLES", samples, sizeof samples) != 0)
+        gLink->HookEvent("Miranda/System/ModulesLoaded", ShowPopupSamples);
     char value[8];
     if (GetEnvironmentVariableA("KORVANE_TEST_FLOOD", value, sizeof value) == 0) return;
     gLink->HookEvent("Miranda/System/ModulesLoaded", StartFlood);
