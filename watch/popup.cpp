@@ -18,6 +18,7 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "watch/popup_pacing.h"
+#include "watch/watch_list.h"
 
 namespace {
 
@@ -127,8 +128,12 @@ uint64_t NowMs() {
 void RaiseDue(const std::vector<PopupDue>& due, int summary) {
     if (due.empty() && summary == 0) return;
     if (!PopUpsOn()) return;
-    for (const PopupDue& popup : due)
+    for (const PopupDue& popup : due) {
+        // A watch removed while its pop-up waited raises nothing.
+        if (FindWatchOfChange(popup.key.contact, popup.key.module.c_str(), popup.key.setting.c_str()) == kNoWatch)
+            continue;
         ShowChangePopup(popup.key.contact, popup.key.module.c_str(), popup.key.setting.c_str(), popup.changes);
+    }
     if (summary > 0) ShowSummaryPopup(summary);
 }
 
