@@ -51,8 +51,8 @@ void RegisterOwnModules() {
 
 // With KORVANE_TEST_FLOOD set, once every plug-in is loaded: Korvane's main
 // window opened on module "Flood", and four announced threads that write its
-// settings and raise pop-ups that stay, as fast as they can, until this
-// plug-in unloads or 20 s have passed.
+// settings as fast as they can, raising a pop-up that stays every eighth
+// write, until this plug-in unloads or 20 s have passed.
 const int kFloodWriters = 4;
 const DWORD kFloodMs = 20000;
 volatile LONG gFloodStop = 0;
