@@ -124,25 +124,32 @@ TEST_F(ExactNameRowsTest, EachOfTwoNamesDifferingInCaseKeepsItsOwnRow) {
          [] { hostcall::WriteWord(0, "M", "Num", 6); },
          {"Key 2 7", "Num 2 6", "key 4 9", "num 2 5"},
          {"Key|0x0007 (7)|WORD", "Num|0x0006 (6)|WORD", "key|0x00000009 (9)|DWORD", "num|0x0005 (5)|WORD"}},
+        {"another plug-in changes num, then Num",
+         [] {
+             hostcall::WriteWord(0, "M", "num", 8);
+             hostcall::WriteWord(0, "M", "Num", 9);
+         },
+         {"Key 2 7", "Num 2 9", "key 4 9", "num 2 8"},
+         {"Key|0x0007 (7)|WORD", "Num|0x0009 (9)|WORD", "key|0x00000009 (9)|DWORD", "num|0x0008 (8)|WORD"}},
         {"num converted to STRING from its menu",
          [this] { ChooseFromRowMenu("num", ID_SETTING_CONVERT_STRING); },
-         {"Key 2 7", "Num 2 6", "key 4 9", "num 255 5"},
-         {"Key|0x0007 (7)|WORD", "Num|0x0006 (6)|WORD", "key|0x00000009 (9)|DWORD", "num|\"5\"|STRING"}},
+         {"Key 2 7", "Num 2 9", "key 4 9", "num 255 8"},
+         {"Key|0x0007 (7)|WORD", "Num|0x0009 (9)|WORD", "key|0x00000009 (9)|DWORD", "num|\"8\"|STRING"}},
         {"Num deleted with the Delete key",
          [this] { PressDelete("Num"); },
-         {"Key 2 7", "key 4 9", "num 255 5"},
-         {"Key|0x0007 (7)|WORD", "key|0x00000009 (9)|DWORD", "num|\"5\"|STRING"}},
+         {"Key 2 7", "key 4 9", "num 255 8"},
+         {"Key|0x0007 (7)|WORD", "key|0x00000009 (9)|DWORD", "num|\"8\"|STRING"}},
         {"another plug-in deletes key",
          [] { hostcall::Delete(0, "M", "key"); },
-         {"Key 2 7", "num 255 5"},
-         {"Key|0x0007 (7)|WORD", "num|\"5\"|STRING"}},
+         {"Key 2 7", "num 255 8"},
+         {"Key|0x0007 (7)|WORD", "num|\"8\"|STRING"}},
         {"another plug-in adds key again, then Key is deleted from its menu",
          [this] {
              hostcall::WriteByte(0, "M", "key", 1);
              ChooseFromRowMenu("Key", ID_SETTING_DELETE);
          },
-         {"key 1 1", "num 255 5"},
-         {"key|0x01 (1)|BYTE", "num|\"5\"|STRING"}},
+         {"key 1 1", "num 255 8"},
+         {"key|0x01 (1)|BYTE", "num|\"8\"|STRING"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.label);
