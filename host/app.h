@@ -94,7 +94,7 @@ bool RemoveLibraryIcon(const std::string& name);
 // "PopUp/AddPopUpEx", the pop-up service another plug-in of a real client
 // offers: one small window per pop-up with the record's title, message and
 // colours, closed by a click or after its timeout (0: five seconds; negative:
-// never). Switch it off with SetServiceEnabled(kPopupService, false).
+// never); at most 20 are open, the oldest closing first. Switch it off with SetServiceEnabled(kPopupService, false).
 const char kPopupService[] = "PopUp/AddPopUpEx";
 void RegisterPopupService();
 // What a pop-up record asked for.
@@ -106,6 +106,7 @@ struct PopupShown {
     uint32_t background = 0;
     uint32_t textColour = 0;
     int32_t timeout = 0;
+    uint32_t tick = 0;          // GetTickCount when the service was called
 };
 // Every pop-up asked for since the service was registered, oldest first,
 // whichever thread asked and whether or not its window is still open.

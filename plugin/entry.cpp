@@ -10,6 +10,7 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "transfer/import_dialog.h"
+#include "watch/popup.h"
 #include "watch/watch_list.h"
 #include "plugin/module_name.h"
 
@@ -54,6 +55,7 @@ extern "C" __declspec(dllexport) int Load(const HostLink* link) {
     SetHostLink(link);
     gPlugin.mainWindow = nullptr;
     gPlugin.watchWindow = nullptr;
+    StartPopupPacing();
     gPlugin.settingChangedHook = HookHostEvent("DB/Contact/SettingChanged", OnSettingChanged);
     gPlugin.optionsHook = HookHostEvent("Opt/Initialise", OnOptionsInitialise);
     gPlugin.modulesLoadedHook = HookHostEvent("Miranda/System/ModulesLoaded", OnModulesLoaded);
@@ -72,6 +74,7 @@ extern "C" __declspec(dllexport) int Unload() {
     // The pasted-text and module-copy dialogs have no owner: none may outlive the DLL.
     CloseImportTextDialogs();
     CloseDialogsOf(CopyModuleDialogProc);
+    StopPopupPacing();
     // Closing the windows made every worker stop; the tables they read are
     // freed only once they have ended.
     WaitForWorkers(kWorkerEndWaitMs);

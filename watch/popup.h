@@ -37,5 +37,14 @@ const int32_t kPopupStays = -1;
 
 // Builds the pop-up for the setting's current value and hands it to the
 // pop-up service. Nothing is raised when the setting cannot be read or has a
-// type without a message (BLOB).
-void ShowChangePopup(HostContact contact, const char* module, const char* setting);
+// type without a message (BLOB). A pop-up that stands for several changes says
+// how many at the end of its title.
+void ShowChangePopup(HostContact contact, const char* module, const char* setting, int changes = 1);
+
+// A watched setting changed: its pop-up now, or later as watch/popup_pacing.h
+// allows, raised then by the pop-up pacer's worker.
+void RaiseChangePopup(HostContact contact, const char* module, const char* setting);
+// Load: the pacer starts afresh. Unload: pending pop-ups are dropped, the
+// worker ends and none starts again.
+void StartPopupPacing();
+void StopPopupPacing();

@@ -27,6 +27,31 @@ const size_t kContactNameSize = 256;
 
 // Set while a refill posted by another thread waits to be carried out.
 std::atomic<bool> gRefillPosted{false};
+// Set while a change's refill waits for the refill timer.
+std::atomic<bool> gChangeRefillPosted{false};
+// The window's thread only: when a change last refilled the window, and
+// whether the refill timer runs.
+DWORD gLastChangeRefill = 0;
+bool gRefillTimerSet = false;
+const UINT WM_CHANGEREFILL = WM_USER + 111;
+
+void ChangeRefill(HWND window) {
+    gLastChangeRefill = GetTickCount();
+    FillWatchWindow(GetDlgItem(window, IDC_WATCH_LIST));
+}
+
+// A change's refill on the window's thread: now, or when the refill timer ends.
+void OnChangeRefill(HWND window) {
+    gChangeRefillPosted = false;
+    DWORD since = GetTickCount() - gLastChangeRefill;
+    if (since >= kWatchRefillMs) {
+        ChangeRefill(window);
+        return;
+    }
+    if (gRefillTimerSet) return;
+    gRefillTimerSet = SetTimer(window, kWatchRefillTimer, kWatchRefillMs - since, nullptr) != 0;
+    if (!gRefillTimerSet) ChangeRefill(window);
+}
 
 // "NULL" for the NULL contact, else the host's display name.
 void ContactName(HostContact contact, char* name, size_t size) {
@@ -101,6 +126,9 @@ BOOL Initialise(HWND window) {
     // thread from then on asks this window for a refill, none falls between.
     gPlugin.watchWindow = window;
     gRefillPosted = false;      // a refill posted to a window closed since is lost with it
+    gChangeRefillPosted = false;
+    gRefillTimerSet = false;
+    gLastChangeRefill = GetTickCount() - kWatchRefillMs;
     HWND list = GetDlgItem(window, IDC_WATCH_LIST);
     SetupColumns(list);
     FillWatchWindow(list);
@@ -230,6 +258,17 @@ void RefillWatchWindow() {
     if (!gRefillPosted.exchange(true) && !PostMessageA(window, WM_REFILLWATCHES, 0, 0)) gRefillPosted = false;
 }
 
+void RequestWatchRefill() {
+    HWND window = gPlugin.watchWindow;
+    if (!window) return;
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+        OnChangeRefill(window);
+        return;
+    }
+    if (!gChangeRefillPosted.exchange(true) && !PostMessageA(window, WM_CHANGEREFILL, 0, 0))
+        gChangeRefillPosted = false;
+}
+
 void OpenWatchWindow() {
     if (gPlugin.watchWindow) {
         SetForegroundWindow(gPlugin.watchWindow);
@@ -261,7 +300,18 @@ INT_PTR CALLBACK WatchWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
             gRefillPosted = false;
             FillWatchWindow(GetDlgItem(window, IDC_WATCH_LIST));
             return TRUE;
+        case WM_CHANGEREFILL:
+            OnChangeRefill(window);
+            return TRUE;
+        case WM_TIMER:
+            if (wParam != kWatchRefillTimer) return FALSE;
+            KillTimer(window, kWatchRefillTimer);
+            gRefillTimerSet = false;
+            ChangeRefill(window);
+            return TRUE;
         case WM_DESTROY:
+            KillTimer(window, kWatchRefillTimer);
+            gRefillTimerSet = false;
             if (gPlugin.watchWindow == window) gPlugin.watchWindow = nullptr;
             return FALSE;
     }

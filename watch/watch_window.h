@@ -32,3 +32,9 @@ void ShowWatchRows(HWND list, WatchEntry* entry);
 // thread at once; from another thread by a posted refill, one for all asks
 // made until it runs, without waiting for it.
 void RefillWatchWindow();
+// The refill a change of a watched setting asks for: at most one every
+// kWatchRefillMs, the last one after the last change. From any thread, never
+// waiting for the window.
+void RequestWatchRefill();
+const DWORD kWatchRefillMs = 100;
+const UINT_PTR kWatchRefillTimer = 0x4B32;

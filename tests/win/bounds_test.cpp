@@ -24,6 +24,7 @@
 #include "ops/copy_module_dialog.h"
 #include "transfer/import_file.h"
 #include "watch/popup.h"
+#include "watch/popup_pacing.h"
 #include "watch/watch_list.h"
 
 
@@ -427,6 +428,8 @@ TEST_F(BoundsWindowTest, PopupMessageIsCutAt2047Characters) {
     for (size_t length : {2046u, 2047u, 2048u}) {
         SCOPED_TRACE(length);
         std::string text = Repeat(length - head.size() - 1, 'v');
+        // A setting's pop-ups come at most once a second: each write here is a single change.
+        host::PumpUntil([] { return false; }, kPopupSpacingMs + 50);
         host::ClearPopupsShown();
         hostcall::WriteString(0, "M", "S", text.c_str());
         std::vector<host::PopupShown> shown = host::PopupsShown();

@@ -16,8 +16,10 @@
 #include "config/known_modules.h"
 #include "plugin/state.h"
 #include "tests/support/plugin_fixture.h"
+#include "ui/main/list_follow.h"
 #include "ui/main/main_window.h"
 #include "watch/popup.h"
+#include "watch/popup_pacing.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
@@ -78,6 +80,15 @@ protected:
         return window;
     }
     static std::vector<std::string> Shown(HWND mainWindow) { return Rows(GetDlgItem(mainWindow, IDC_SETTINGS), 3); }
+    // Changes of other threads reach the list in batches: the rows once the
+    // window has applied them (or as they are when the time is up).
+    static std::vector<std::string> ShownOnceApplied(HWND mainWindow, const std::vector<std::string>& expected) {
+        host::PumpUntil([&] { return Shown(mainWindow) == expected; }, kWait);
+        return Shown(mainWindow);
+    }
+    // A setting's pop-ups come at most once a second: after this pause its
+    // next change is a single change again, raised at once.
+    static void PausePopups() { host::PumpUntil([] { return false; }, kPopupSpacingMs + 50); }
 
     // The watch window through "&View all"; the main window is closed again
     // unless it was open before.
@@ -219,7 +230,7 @@ TEST_F(SettingChangedTest, SettingsListFollowsWritesAndDeletesFromAnyThread) {
             } else {
                 step.change(contact);
             }
-            EXPECT_EQ(Shown(window), step.rows);
+            EXPECT_EQ(elsewhere ? ShownOnceApplied(window, step.rows) : Shown(window), step.rows);
         }
     }
 }
@@ -254,6 +265,7 @@ TEST_F(SettingChangedTest, PopupMessageShowsTheValueReadNowByType) {
     UsePopUps(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setting);
+        PausePopups();
         host::ClearPopupsShown();
         c.write();
         std::vector<std::string> messages = PopupMessages();
@@ -265,6 +277,7 @@ TEST_F(SettingChangedTest, PopupMessageShowsTheValueReadNowByType) {
         EXPECT_EQ(messages[0], Message("Mod", c.setting, c.value));
     }
     // A text longer than the message holds is cut, never overrun.
+    PausePopups();
     host::ClearPopupsShown();
     hostcall::WriteString(0, "Mod", "text", std::string(5000, 'x').c_str());
     ASSERT_EQ(PopupMessages().size(), 1u);
@@ -281,6 +294,7 @@ TEST_F(SettingChangedTest, PopupMessageFormatGoesThroughTheLanguagePack) {
     host::ClearTranslations();
     // A translation asking for other arguments would read past them: the English one is used.
     host::AddTranslation(english.c_str(), "Geaendert: %s / %d = %s");
+    PausePopups();
     hostcall::WriteByte(0, "Mod", "s", 8);
     EXPECT_EQ(PopupMessages(), (std::vector<std::string>{"Geaendert: Mod / s = 7", Message("Mod", "s", "(BYTE) 8")}));
 }
@@ -307,6 +321,7 @@ TEST_F(SettingChangedTest, PopupTimeoutAndColourFollowThePreferences) {
         else hostcall::WriteWord(0, "Korvane", "PopupDelay", static_cast<uint16_t>(c.delay));
         if (c.colour < 0) hostcall::Delete(0, "Korvane", "PopupColour");
         else hostcall::WriteDword(0, "Korvane", "PopupColour", static_cast<uint32_t>(c.colour));
+        PausePopups();
         host::ClearPopupsShown();
         hostcall::WriteByte(0, "Mod", "s", 2);
         std::vector<host::PopupShown> shown = host::PopupsShown();
@@ -371,6 +386,7 @@ TEST_F(SettingChangedTest, PopupsNeedUsePopUpsWithTheWatchWindowOpenOrClosed) {
         if (c.watchWindow && !watchWindow) watchWindow = OpenWatches();
         if (!c.watchWindow && watchWindow) PostCommandAndPump(watchWindow, ID_WATCH_EXIT);
         UsePopUps(c.usePopUps);
+        PausePopups();
         hostcall::WriteByte(0, "Mod", "s", ++value);
         EXPECT_EQ(host::PopupsShown().size(), c.popups);
         if (c.watchWindow) {
@@ -542,19 +558,23 @@ TEST_F(SettingChangedTest, StressWritersOnSeveralThreadsWhileWatchesChange) {
     struct Progress {
         std::atomic<int> finished{0};
         std::atomic<bool> paced{false};
+        std::atomic<int> lastRound[kWriters];
     };
     auto progress = std::make_shared<Progress>();
     std::vector<std::thread> threads;
     for (int w = 0; w < kWriters; ++w) {
         threads.emplace_back([w, progress] {
             std::string prefix = "w" + std::to_string(w);
-            for (int round = 1; round <= kRounds; ++round) {
+            // On until the user-interface thread has done all its steps.
+            int round = 0;
+            while (++round <= kRounds || !progress->paced.load()) {
                 for (int s = 0; s < kSettings; ++s)
                     hostcall::WriteDword(0, "Stress", (prefix + "s" + std::to_string(s)).c_str(),
                                          static_cast<uint32_t>(round));
                 hostcall::WriteString(0, "Brief", prefix.c_str(), "brief");
                 hostcall::Delete(0, "Brief", prefix.c_str());
             }
+            progress->lastRound[w] = round - 1;
             ++progress->finished;
         });
     }
@@ -566,7 +586,7 @@ TEST_F(SettingChangedTest, StressWritersOnSeveralThreadsWhileWatchesChange) {
     HWND churner = churn.Start();
     ASSERT_NE(churner, nullptr);
     threads.emplace_back([churner, progress, kSteps, kWriters] {
-        for (int step = 0; step < kSteps && progress->finished.load() < kWriters; ++step)
+        for (int step = 0; step < kSteps; ++step)
             SendMessageA(churner, Churn::kStep, 0, 0);
         progress->paced = true;
     });
@@ -581,7 +601,9 @@ TEST_F(SettingChangedTest, StressWritersOnSeveralThreadsWhileWatchesChange) {
         }
     }
     ASSERT_TRUE(done) << "the writers did not finish: a deadlock";
-    host::PumpPending();
+    // The last batch of the list and the last refill of the watch window come
+    // within their periods of the last write.
+    host::PumpUntil([] { return false; }, kWatchRefillMs + kFollowBatchMs + 100);
     const int uiWrites = churn.writes;
 
     // The settings list shows every setting's last value.
@@ -591,7 +613,12 @@ TEST_F(SettingChangedTest, StressWritersOnSeveralThreadsWhileWatchesChange) {
     expected.push_back(last);
     for (int w = 0; w < kWriters; ++w)
         for (int s = 0; s < kSettings; ++s)
-            expected.push_back("w" + std::to_string(w) + "s" + std::to_string(s) + "|0x0000000A (10)|DWORD");
+        {
+            char row[64];
+            int rounds = progress->lastRound[w].load();
+            wsprintfA(row, "w%ds%d|0x%08X (%d)|DWORD", w, s, rounds, rounds);
+            expected.push_back(row);
+        }
     EXPECT_EQ(Shown(mainWindow), expected);
 
     // The module watch's rows show the same values after the last refill,
@@ -618,9 +645,11 @@ TEST_F(SettingChangedTest, StressWritersOnSeveralThreadsWhileWatchesChange) {
     std::sort(expectedWatched.begin(), expectedWatched.end());
     EXPECT_EQ(watched, expectedWatched);
 
-    // One pop-up for every write, none for a deletion.
-    const size_t writes = static_cast<size_t>(kWriters * kRounds * (kSettings + 1) + uiWrites);
-    EXPECT_EQ(host::PopupsShown().size(), writes);
+    // Pop-ups are paced: some, never more than the writes (none for a deletion).
+    size_t writes = static_cast<size_t>(uiWrites);
+    for (int w = 0; w < kWriters; ++w) writes += static_cast<size_t>(progress->lastRound[w].load() * (kSettings + 1));
+    EXPECT_GE(host::PopupsShown().size(), 1u);
+    EXPECT_LE(host::PopupsShown().size(), writes);
     EXPECT_GT(churn.toggles, 1);
     RemoveAllWatches();
     EXPECT_GE(host::ServiceCallCount("DB/Contact/FreeVariant") - freesBefore,

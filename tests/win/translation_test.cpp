@@ -300,6 +300,41 @@ TEST_F(TranslationTest, CompareWindowItsRowsAndStatusAreTranslated) {
     EXPECT_TRUE(Marked(answerer.boxes()[0].caption)) << answerer.boxes()[0].caption;
 }
 
+// Pop-ups that stand for several changes, and the summary beyond five a second.
+TEST_F(TranslationTest, CountedAndSummaryPopUpsAreTranslated) {
+    const char* const names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6"};
+    for (const char* name : names) hostcall::WriteByte(0, "M", name, 1);
+    HWND window = OpenMain();
+    ASSERT_NE(window, nullptr);
+    for (const char* name : names) ChooseFromRowMenu(name, ID_SETTING_WATCH);
+    hostcall::WriteByte(0, "Korvane", "UsePopUps", 1);
+    host::ClearPopupsShown();
+    // Seven settings at once, then two more changes of the first within its second.
+    for (const char* name : names) hostcall::WriteByte(0, "M", name, 2);
+    hostcall::WriteByte(0, "M", "p0", 3);
+    hostcall::WriteByte(0, "M", "p0", 4);
+    // The summary's count depends on how the changes fell into the second: any number is fine.
+    auto shown = [](const std::string& title, const std::string& message) {
+        for (const host::PopupShown& popup : host::PopupsShown()) {
+            std::string text = popup.message;
+            size_t digits = text.find_first_of("0123456789");
+            if (message.find("#") != std::string::npos && digits != std::string::npos)
+                text.replace(digits, text.find_first_not_of("0123456789", digits) - digits, "#");
+            if (popup.title == title && text == message) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(host::PumpUntil([&] {
+        return shown("{{Settings}}{{ (2 changes)}}",
+                     "{{Database Setting Changed: \nModule: \"M\" , Setting: \"p0\"\nNew Value: (BYTE) 4}}") &&
+               shown("{{Korvane}}", "{{# more changes to watched settings}}");
+    }, 3000)) << [] {
+        std::string all;
+        for (const host::PopupShown& popup : host::PopupsShown()) all += popup.title + " / " + popup.message + "\n";
+        return all;
+    }();
+}
+
 TEST_F(TranslationTest, DeleteModuleAndImportDialogsAreTranslated) {
     HWND window = OpenMain();
     ASSERT_NE(window, nullptr);

@@ -15,10 +15,10 @@
 #include "transfer/import_dialog.h"
 #include "transfer/import_file.h"
 #include "ui/edit/settings_commands.h"
+#include "ui/main/list_follow.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/main/tree_commands.h"
-#include "watch/setting_changed.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 #include "ui/translate_dialog.h"
@@ -106,6 +106,7 @@ BOOL Initialise(HWND window) {
         SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SplitterProc)));
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(GetDlgItem(window, IDC_TREE)));
     SetupSettingsColumns(GetDlgItem(window, IDC_SETTINGS));
+    StartFollowingChanges(window);
     gTreePreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
         GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeSubclassProc)));
     gSettingsListPreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
@@ -235,6 +236,7 @@ void OnCommand(HWND window, int command) {
 
 void OnDestroy(HWND window) {
     gPlugin.mainWindow = nullptr;
+    StopFollowingChanges(window);
     AbandonTreeFills();
     FreeTreeItemData(GetDlgItem(window, IDC_TREE), 0);
     // A tree view never destroys its image list: the window gives it back.
@@ -317,10 +319,12 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_RELAYOUT:
             RequestLayout(window);
             return FALSE;
-        case WM_FOLLOWCHANGE:
-            SetWindowLongPtrA(window, DWLP_MSGRESULT,
-                              FollowShownModule(static_cast<HostContact>(wParam),
-                                                *reinterpret_cast<const SettingWrite*>(lParam)));
+        case WM_APPLYCHANGES:
+            OnApplyChangesPosted(window);
+            return TRUE;
+        case WM_TIMER:
+            if (wParam != kApplyChangesTimer) return FALSE;
+            OnApplyChangesTimer(window);
             return TRUE;
         case WM_DESTROY:
             OnDestroy(window);

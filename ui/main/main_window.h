@@ -15,9 +15,7 @@ const UINT WM_JUMPTOSETTING = WM_USER + 1;
 const UINT WM_SPLITTERMOVED = WM_USER + 101;
 // Posted to lay the controls out again; writes no placement.
 const UINT WM_RELAYOUT = WM_USER + 102;
-// Sent by the setting-changed handler from another thread: wParam the contact,
-// lParam the change (a SettingWrite); the result tells whether a shown setting was deleted.
-const UINT WM_FOLLOWCHANGE = WM_USER + 104;
+// WM_USER + 104 is WM_APPLYCHANGES (ui/main/list_follow.h).
 
 // Names are carried whole, as long as the host holds them: a name cut short
 // could name another module or setting, and the jump would show that one.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/names.h"
@@ -13,6 +15,7 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "watch/shown_changes.h"
 
 namespace {
 
@@ -46,12 +49,33 @@ int InsertRow(HWND list, const char* name) {
     return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
-int FindRow(HWND list, const char* name) {
-    LVFINDINFOA find = {};
-    find.flags = LVFI_STRING;
-    find.psz = name;
-    return static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+const size_t kRowNameSize = 256;        // a setting name, up to 255 bytes, and its zero
+
+void ReadRowName(HWND list, int row, char* text, size_t size) {
+    LVITEMA item = {};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = static_cast<int>(size);
+    text[0] = 0;
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
 }
+
+// Every row's name by its index, for a batch of changes: one pass over the
+// rows instead of one search per change.
+std::unordered_map<std::string, int> RowsByName(HWND list) {
+    std::unordered_map<std::string, int> rows;
+    int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    rows.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        char name[kRowNameSize];
+        ReadRowName(list, row, name, sizeof name);
+        rows.emplace(name, row);
+    }
+    return rows;
+}
+
+// Small batches are applied one change at a time; larger ones read the rows once.
+const size_t kSmallBatch = 4;
 
 // A new small image list of the five type icons, or none with the reason shown.
 HIMAGELIST MakeTypeImages() {
@@ -103,7 +127,10 @@ void AddListColumns(HWND list, const ListColumn* columns, int count) {
     }
 }
 
-void ClearSettingsList(HWND list) {
+namespace {
+
+// Empties the list and drops its record; what the list shows is left to the caller to publish.
+void EmptySettingsList(HWND list) {
     SettingsListData* data = GetSettingsListData(list);
     if (data) {
         if (data->inPlaceEditor) SendMessageA(data->inPlaceEditor, WM_COMMAND, IDCANCEL, 0);
@@ -114,14 +141,30 @@ void ClearSettingsList(HWND list) {
     SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
 }
 
+}  // namespace
+
+void ClearSettingsList(HWND list) {
+    EmptySettingsList(list);
+    SetNoShownModule();
+}
+
 void FillSettingsList(HWND list, HostContact contact, const char* module) {
+    // Published before the names are read: a change made from here on is
+    // queued for this fill, one made before it is in what the fill reads.
+    SetShownModule(contact, module);
     NameList names;
     if (!ListSettings(contact, module, &names)) {
         FreeNameList(&names);
+        const SettingsListData* shown = GetSettingsListData(list);
+        if (shown) {
+            SetShownModule(shown->contact, shown->module);
+        } else {
+            SetNoShownModule();
+        }
         ShowError("Error Loading Setting List");
         return;
     }
-    ClearSettingsList(list);
+    EmptySettingsList(list);
     SettingsListData* data = static_cast<SettingsListData*>(calloc(1, sizeof(SettingsListData)));
     if (data) {
         data->contact = contact;
@@ -180,8 +223,68 @@ void ShowSettingRow(HWND list, HostContact contact, const char* module, const ch
     SetCell(list, row, 3, size);
 }
 
+// The list view's own search ignores case: each row it offers is checked
+// byte for byte before it counts.
+int FindSettingRow(HWND list, const char* name) {
+    LVFINDINFOA find = {};
+    find.flags = LVFI_STRING;
+    find.psz = name;
+    int row = -1;
+    for (;;) {
+        row = static_cast<int>(
+            SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&find)));
+        if (row < 0) return kNoRow;
+        char text[kRowNameSize];
+        ReadRowName(list, row, text, sizeof text);
+        if (strcmp(text, name) == 0) return row;
+    }
+}
+
 void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
-    int row = FindRow(list, setting);
+    int row = FindSettingRow(list, setting);
     if (row < 0) row = InsertRow(list, setting);
     ShowSettingRow(list, contact, module, setting, row);
+}
+
+void FollowSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
+    bool exists = ReadValue(contact, module, setting).ok();
+    if (exists) {
+        UpdateSettingRow(list, contact, module, setting);
+        return;
+    }
+    int row = FindSettingRow(list, setting);
+    if (row != kNoRow) SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+}
+
+void FollowSettingRows(HWND list, const std::vector<std::string>& names) {
+    const SettingsListData* shown = GetSettingsListData(list);
+    if (!shown || names.empty()) return;
+    HostContact contact = shown->contact;
+    std::string module = shown->module;
+    if (names.size() <= kSmallBatch) {
+        for (const std::string& name : names) FollowSettingRow(list, contact, module.c_str(), name.c_str());
+        return;
+    }
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    std::unordered_map<std::string, int> rows = RowsByName(list);
+    std::vector<int> gone;
+    std::vector<const std::string*> added;
+    for (const std::string& name : names) {
+        auto row = rows.find(name);
+        bool exists = ReadValue(contact, module.c_str(), name.c_str()).ok();
+        if (row == rows.end()) {
+            if (exists) added.push_back(&name);
+        } else if (exists) {
+            ShowSettingRow(list, contact, module.c_str(), name.c_str(), row->second);
+        } else {
+            gone.push_back(row->second);
+        }
+    }
+    // From the bottom up, so that the rows still to go keep their places.
+    std::sort(gone.rbegin(), gone.rend());
+    for (int row : gone) SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+    for (const std::string* name : added)
+        ShowSettingRow(list, contact, module.c_str(), name->c_str(), InsertRow(list, name->c_str()));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
 }

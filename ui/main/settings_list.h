@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "ui/messages.h"
 #include "plugin/host_api.h"
 
@@ -32,6 +35,13 @@ void ClearSettingsList(HWND list);
 void FillSettingsList(HWND list, HostContact contact, const char* module);
 void ShowSettingRow(HWND list, HostContact contact, const char* module, const char* setting, int row);
 void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
+// The row named exactly this (byte for byte, case-sensitive), or kNoRow.
+int FindSettingRow(HWND list, const char* name);
+// Brings the setting's row in line with the database: rewritten or added
+// while the setting exists, removed once it does not.
+void FollowSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
+// The same for every named setting of the module shown, as one list update.
+void FollowSettingRows(HWND list, const std::vector<std::string>& names);
 
 // The image list colour depth: 32-bit on Windows 5.1 and later, 8-bit before.
 UINT ImageListColourFlags();
