@@ -15,7 +15,7 @@
 
 namespace {
 
-const char kSkippedLinesFormat[] = "%u settings were imported. %u lines could not be imported and were skipped; the first of them is line %u.";
+const char kSkippedLinesFormat[] = "Some lines could not be imported and were skipped.\nSettings imported: %u\nLines skipped: %u\nFirst skipped line: %u";
 const size_t kReportSize = 512;
 
 // The tree shows the database: an import may have added contacts and modules.

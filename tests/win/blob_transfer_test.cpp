@@ -157,6 +157,7 @@ TEST_F(BlobTransferTest, Utf16FilesAreRefusedWithAMessageAndNothingWritten) {
         Raw("\xFF\xFE[\0M\0]\0\r\0\n\0x\0=\0b\0" "1\0"),
         Raw("\xFE\xFF\0[\0M\0]\0\r\0\n\0x\0=\0b\0" "1"),
     };
+    host::AddTranslation(kUtf16Refused, "Texte UTF-16 refus\xE9");
     for (const std::string& bytes : kFiles) {
         SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(bytes[0])));
         host::DbClear();
@@ -166,7 +167,7 @@ TEST_F(BlobTransferTest, Utf16FilesAreRefusedWithAMessageAndNothingWritten) {
         ModalAnswerer boxes;
         ImportFile(contact, bytes);
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].text, kUtf16Refused);
+        EXPECT_EQ(boxes.boxes()[0].text, "Texte UTF-16 refus\xE9");
         EXPECT_EQ(boxes.boxes()[0].caption, "Korvane");
         EXPECT_EQ(Everything(), before);
         EXPECT_EQ(hostcall::Contacts().size(), 1u);
@@ -185,7 +186,8 @@ TEST_F(BlobTransferTest, AnImportThatSkipsLinesSaysHowManyAndWhichCameFirst) {
         "hello\r\n"               // 8: no form at all
         "x=q1\r\n";               // 9: no such type
     const char kReport[] =
-        "2 settings were imported. 4 lines could not be imported and were skipped; the first of them is line 5.";
+        "Some lines could not be imported and were skipped.\nSettings imported: 2\nLines skipped: 4\n"
+        "First skipped line: 5";
     for (bool pasted : {false, true}) {
         SCOPED_TRACE(pasted ? "pasted" : "from a file");
         host::DbClear();

@@ -153,7 +153,7 @@ TEST_F(ModuleOpsTest, CopyToAContactCarriesEveryTypeBlobsIncluded) {
     EXPECT_FALSE(IsWindow(dialog));
 
     std::vector<std::string> expected = kPlainTypes;
-    expected.push_back(std::string("blob 254 \x01\x00\x02", 11));
+    expected.push_back(std::string("blob 254 ") + std::string("\x01\x00\x02", 3));
     expected.push_back("own 255 mine");
     EXPECT_EQ(Sorted(Contents(target, "M")), Sorted(expected));
     EXPECT_EQ(Contents(source, "M"), before);
@@ -194,7 +194,7 @@ TEST_F(ModuleOpsTest, CopyToAllReachesEveryContactTheNullContactAndTheSourceOnce
         // The source is rewritten with its own values, its blob untouched.
         EXPECT_EQ(Contents(source, "M"), before);
         std::vector<std::string> every = kPlainTypes;
-        every.push_back(std::string("blob 254 \x01\x00\x02", 11));
+        every.push_back(std::string("blob 254 ") + std::string("\x01\x00\x02", 3));
         std::vector<std::string> held = every;
         held.push_back("kept 1 5");
         EXPECT_EQ(Sorted(Contents(holder, "M")), Sorted(held));
