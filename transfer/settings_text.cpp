@@ -300,7 +300,7 @@ LineOutcome OnSettingLine(ImportState* state, char* line) {
     char* equals = strchr(line + 1, '=');
     if (!equals) return kLineSkipped;
     const ValueType* row = TypeByLetter(equals[1]);
-    if (!row || !equals[1]) return kLineSkipped;
+    if (!row) return kLineSkipped;
     *equals = 0;
     SettingWrite write;
     write.module = state->module.c_str();
