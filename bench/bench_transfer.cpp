@@ -15,12 +15,12 @@
 // above the level before it, for the entire database and for the same
 // database cut to a tenth of its contacts. Target: the rise does not grow with
 // the database (the whole database's within 256 KiB of the tenth's). The same
-// meter on an import, which holds its whole text, shows that it sees growth.
+// meter on an import, which reads its file in pieces, is printed beside it.
 //
-// Import: ImportTextFile of that export (read in text mode, parsed, written)
-// into the database as loaded from FILE. Floor: the same "DB/Contact/Add" and
-// "DB/Contact/WriteSetting" calls made directly from a list prepared
-// beforehand. The numbers of calls must be equal.
+// Import: ImportTextFile of that export (read as bytes in pieces, parsed,
+// written as it goes) into the database as loaded from FILE. Floor: the same
+// "DB/Contact/Add" and "DB/Contact/WriteSetting" calls, BLOBs included, made
+// directly from a list prepared beforehand. The numbers of calls must be equal.
 //
 // Peer: regedit /s on a .reg file holding one value for every setting (a key
 // per contact and module), then regedit /e of that key; each from its start
@@ -224,9 +224,11 @@ void ListWrites(HostContact contact, const NameList& modules, std::vector<FloorW
         if (!ListSettings(contact, module->text, &settings)) continue;
         for (const NameNode* setting = settings.head; setting; setting = setting->next) {
             ReadValue read(contact, module->text, setting->text);
-            if (!read.ok() || read.value().type == kTypeBlob) continue;
+            if (!read.ok()) continue;
             FloorWrite write{false, module->text, setting->text, read.value(), ""};
             if (write.value.type == kTypeString) write.text = read.value().text;
+            if (write.value.type == kTypeBlob)
+                write.text.assign(reinterpret_cast<const char*>(read.value().blobBytes), read.value().blob.length);
             writes->push_back(write);
         }
         FreeNameList(&settings);
@@ -260,6 +262,7 @@ double TimeImportFloor(std::vector<FloorWrite>& writes) {
         write.setting = w.setting.c_str();
         write.value = w.value;
         if (w.value.type == kTypeString) write.value.text = &w.text[0];
+        if (w.value.type == kTypeBlob) write.value.blobBytes = reinterpret_cast<uint8_t*>(&w.text[0]);
         CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
     }
     return Now() - start;
@@ -395,7 +398,7 @@ int main(int argc, char** argv) {
         floorCalls = HostCalls() - before;
     }
 
-    // The meter's own check: the import holds the whole text at once, so its rise shows.
+    // The import's memory, beside the export's: it holds one piece of its file, or its longest line.
     LoadDatabase(path);
     double importRise = MemoryRise(TimeImport, exported);
     LoadDatabase(path);
@@ -417,7 +420,7 @@ int main(int argc, char** argv) {
     printf("export memory: rise %.0f KiB for the whole database, %.0f KiB for a tenth of its contacts (%.1f MiB "
            "file) (target: within %.0f KiB: %s)\n",
            wholeRise, tenthRise, tenthBytes / 1048576.0, kMemoryGrowthTargetKiB, flat ? "met" : "MISSED");
-    printf("import memory, for comparison: rise %.0f KiB (it holds the whole %.1f MiB text)\n", importRise,
+    printf("import memory: rise %.0f KiB for a %.1f MiB file (read in pieces)\n", importRise,
            bytes.size() / 1048576.0);
     met = flat && met;
 

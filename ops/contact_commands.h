@@ -11,7 +11,7 @@
 // when the contact was deleted, false when the user declined or the host did
 // not delete it (the item then stays).
 bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact contact);
-// A new contact holding a copy of every BYTE, WORD, DWORD and STRING setting of
-// the source; BLOBs are not copied. False when no contact could be made, or the
+// A new contact holding a copy of every setting of the source, BLOBs byte for
+// byte. False when no contact could be made, or the
 // module list could not be read (the new contact then stays, empty).
 bool CloneContact(HostContact source);

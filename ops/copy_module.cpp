@@ -7,7 +7,8 @@
 namespace {
 
 bool Copied(uint8_t type) {
-    return type == kTypeByte || type == kTypeWord || type == kTypeDword || type == kTypeString;
+    return type == kTypeByte || type == kTypeWord || type == kTypeDword || type == kTypeString ||
+           type == kTypeBlob;
 }
 
 void CopySetting(const char* module, const char* setting, HostContact source, HostContact target) {

@@ -1,5 +1,6 @@
 #include "ops/rename_module.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "db/host_limits.h"
 #include "db/names.h"
 #include "db/read_value.h"
+#include "db/value_text.h"
 #include "plugin/host.h"
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
@@ -19,6 +21,16 @@ const int kKnownImage = 1;
 const int kKnownOpenImage = 2;
 const int kUnknownImage = 5;
 const int kUnknownOpenImage = 6;
+const size_t kQuestionSize = 1024;
+
+// Settings of the moved module replace same-named ones of the module it joins.
+bool MergeWanted(const char* newName) {
+    const char* original = "Module \"%s\" already exists. Merge into it? Settings with the same name will be replaced.";
+    char question[kQuestionSize];
+    snprintf(question, sizeof question, CheckedFormat(Translate(original), original), newName);
+    return MessageBoxA(nullptr, question, Translate("Confirm Module Merge"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+           IDYES;
+}
 
 bool Moved(uint8_t type) {
     return type == kTypeByte || type == kTypeWord || type == kTypeDword || type == kTypeString ||
@@ -102,6 +114,10 @@ bool RenameModule(const char* oldName, const char* newName, HostContact contact)
     if (!ListSettings(contact, oldName, &settings)) {
         FreeNameList(&settings);
         ShowError("Error Loading Setting List");
+        return false;
+    }
+    if (!ModuleIsEmpty(contact, newName) && !MergeWanted(newName)) {
+        FreeNameList(&settings);
         return false;
     }
     bool moved = false;

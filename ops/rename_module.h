@@ -7,9 +7,9 @@
 
 #include "plugin/host_api.h"
 
-// Moves every setting of the contact's module to the new name, merging into a
-// module of that name the contact already holds (moved values replace
-// same-named settings there). A setting leaves the old module only once the
+// Moves every setting of the contact's module to the new name. Onto a module
+// of that name the contact already holds, it first asks whether to merge
+// (moved values replace same-named settings there); No changes nothing. A setting leaves the old module only once the
 // host has stored it under the new one; BLOB settings move too. True when at
 // least one setting moved. An empty or unchanged name changes nothing; a name
 // the host cannot hold, and a module the contact holds nothing in, are

@@ -3,62 +3,58 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 
+#include "db/value_text.h"
 #include "plugin/host.h"
 #include "transfer/ask_file.h"
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/settings_text.h"
+#include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 
 namespace {
 
-// The buffer doubles as it fills, so a large file is read in linear time.
-// The text stays zero-terminated. None when memory runs out or a read fails.
-char* ReadWholeText(FILE* file) {
-    size_t size = kImportBufferStart;
-    size_t length = 0;
-    char* text = static_cast<char*>(malloc(size));
-    if (!text) return nullptr;
-    text[0] = 0;
-    for (;;) {
-        if (length + 5 > size) {
-            char* grown = static_cast<char*>(realloc(text, size * 2));
-            if (!grown) {
-                free(text);
-                return nullptr;
-            }
-            text = grown;
-            size *= 2;
-        }
-        length += fread(text + length, 1, size - length - 1, file);
-        text[length] = 0;
-        if (ferror(file)) {
-            free(text);
-            return nullptr;
-        }
-        if (feof(file)) return text;
-    }
+const char kSkippedLinesFormat[] = "Some lines could not be imported and were skipped.\nSettings imported: %u\nLines skipped: %u\nFirst skipped line: %u";
+const size_t kReportSize = 512;
+
+// The tree shows the database: an import may have added contacts and modules.
+void FollowImport() {
+    if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
 }
 
 }  // namespace
 
-void ImportSettings(HostContact contact, char* text) {
+void ReportImport(const ImportReport& report) {
+    if (report.wideText) {
+        ShowError("This file holds UTF-16 text, which cannot be imported. Save it as ANSI or UTF-8 text and import it again.");
+        return;
+    }
+    if (report.skipped == 0) return;
+    char text[kReportSize];
+    FormatText(text, sizeof text, CheckedFormat(Translate(kSkippedLinesFormat), kSkippedLinesFormat),
+               static_cast<unsigned>(report.written), static_cast<unsigned>(report.skipped),
+               static_cast<unsigned>(report.firstSkippedLine));
+    MessageBoxA(nullptr, text, "Korvane", MB_OK);
+}
+
+void ImportSettings(HostContact contact, const char* text) {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportSettingsText(contact, text);
+    ImportReport report = ImportSettingsText(contact, text);
     SetCursor(previous);
-    if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
+    ReportImport(report);
+    FollowImport();
 }
 
 bool ImportTextFile(HostContact contact, const char* path) {
-    FILE* file = fopen(path, "rt");
+    FILE* file = fopen(path, "rb");
     if (!file) return false;
-    char* text = ReadWholeText(file);
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ImportReport report = ImportSettingsFile(contact, file);
+    SetCursor(previous);
     fclose(file);
-    if (!text) return false;
-    ImportSettings(contact, text);
-    free(text);
+    ReportImport(report);
+    FollowImport();
     return true;
 }
 

@@ -6,18 +6,24 @@
 
 #include "plugin/host_api.h"
 
-const size_t kImportPathSize = 260;
-const size_t kImportBufferStart = 6144;
+struct ImportReport;
 
-// Parses the text (split in place), writes its settings, and rebuilds the
-// main window's tree when the window is open.
-void ImportSettings(HostContact contact, char* text);
+const size_t kImportPathSize = 260;
+
+// Imports the text, reports what it skipped, and rebuilds the main window's
+// tree when the window is open.
+void ImportSettings(HostContact contact, const char* text);
 
 // Asks for a file and imports it; a cancelled dialog or a file that cannot
-// be read imports nothing, without a message.
+// be opened imports nothing, without a message.
 void ImportFromFile(HostContact contact);
 
-// Reads the whole file in text mode (CR LF arrives as LF, a byte 1A ends the
-// text) and imports it. False, with nothing imported, when the file cannot be
-// opened or read whole.
+// Reads the file as bytes, piece by piece, importing as it goes, then reports
+// and rebuilds as ImportSettings does. False, with nothing imported, when the
+// file cannot be opened.
 bool ImportTextFile(HostContact contact, const char* path);
+
+// Says what an import left out, in one message: UTF-16 text refused, or the
+// settings written, the lines skipped and the first of them. An import that
+// skipped nothing says nothing.
+void ReportImport(const ImportReport& report);

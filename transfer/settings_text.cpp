@@ -1,6 +1,9 @@
 #include "transfer/settings_text.h"
 
 #include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "db/number_text.h"
 #include "db/read_value.h"
@@ -96,11 +99,35 @@ bool ReadStringText(char* text, SettingValue* value) {
     return true;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Hexadecimal pairs, each followed by one space, the last space optional; no
+// text at all is an empty BLOB. The bytes replace the text in place: each
+// byte is written where its pair began or before.
+bool ReadBlobText(char* text, SettingValue* value) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(text);
+    size_t count = 0;
+    for (const char* at = text; *at; at += at[2] ? 3 : 2) {
+        int high = HexDigit(at[0]);
+        int low = high < 0 ? -1 : HexDigit(at[1]);
+        if (low < 0 || (at[2] != ' ' && at[2] != 0) || count == kMaxBlobLength) return false;
+        bytes[count++] = static_cast<uint8_t>(high * 16 + low);
+    }
+    value->blob.length = static_cast<uint16_t>(count);
+    value->blobBytes = bytes;
+    return true;
+}
+
 struct ValueType {
     char letter;
     uint8_t type;
     void (*write)(const SettingValue& value, FILE* file);
-    bool (*read)(char* text, SettingValue* value);      // none: never imported
+    bool (*read)(char* text, SettingValue* value);
 };
 
 const ValueType kValueTypes[] = {
@@ -108,7 +135,7 @@ const ValueType kValueTypes[] = {
     {'w', kTypeWord, WriteWordText, ReadWordText},
     {'d', kTypeDword, WriteDwordText, ReadDwordText},
     {'s', kTypeString, WriteStringText, ReadStringText},
-    {'B', kTypeBlob, WriteBlobText, nullptr},
+    {'B', kTypeBlob, WriteBlobText, ReadBlobText},
 };
 
 const ValueType* TypeByCode(uint8_t type) {
@@ -225,124 +252,229 @@ namespace {
 
 struct ImportState {
     HostContact contact;
-    const char* module;         // points into the text; none before the first module header
+    bool inModule;              // false before the first module header
+    std::string module;
+};
+
+// What became of one line.
+enum LineOutcome {
+    kLineNoted,                 // a header or a blank line
+    kLineWritten,
+    kLineSkipped,
 };
 
 bool StartsWith(const char* line, const char* prefix) { return strncmp(line, prefix, strlen(prefix)) == 0; }
 
+bool IsBlank(const char* line) { return line[strspn(line, " \t")] == 0; }
 bool IsGlobalHeader(const char* line) { return StartsWith(line, "Settings"); }
 bool IsContactHeader(const char* line) { return StartsWith(line, "CONTACT:"); }
 bool IsModuleHeader(const char* line) { return line[0] == '[' && !strchr(line + 1, '='); }
 bool IsSettingLine(const char* line) { return strchr(line, '=') != nullptr; }
+bool IsAnyLine(const char*) { return true; }
 
-void OnGlobalHeader(ImportState* state, char*) { state->contact = 0; }
+LineOutcome OnBlank(ImportState*, char*) { return kLineNoted; }
 
-// A contact that cannot be added leaves the settings going to the one before.
-void OnContactHeader(ImportState* state, char*) {
-    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added != 0 && added != kServiceNotFound) state->contact = static_cast<HostContact>(added);
+LineOutcome OnGlobalHeader(ImportState* state, char*) {
+    state->contact = 0;
+    return kLineNoted;
 }
 
-void OnModuleHeader(ImportState* state, char* line) {
-    char* name = line + 1;
-    char* end = strchr(name, ']');
-    if (end) *end = 0;
-    state->module = name;
+// A contact that cannot be added leaves the settings going to the one before.
+LineOutcome OnContactHeader(ImportState* state, char*) {
+    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
+    if (added != 0 && added != kServiceNotFound) state->contact = static_cast<HostContact>(added);
+    return kLineNoted;
+}
+
+LineOutcome OnModuleHeader(ImportState* state, char* line) {
+    const char* name = line + 1;
+    state->module.assign(name, strcspn(name, "]"));
+    state->inModule = true;
+    return kLineNoted;
 }
 
 // "name=<letter>value": the name ends at the first "=" after the line's first
 // character; a line whose only "=" is its first character names nothing.
-void OnSettingLine(ImportState* state, char* line) {
-    if (!state->module || !state->module[0]) return;
+LineOutcome OnSettingLine(ImportState* state, char* line) {
+    if (!state->inModule || state->module.empty()) return kLineSkipped;
     char* equals = strchr(line + 1, '=');
-    if (!equals) return;
+    if (!equals) return kLineSkipped;
     const ValueType* row = TypeByLetter(equals[1]);
-    if (!row || !row->read) return;
+    if (!row) return kLineSkipped;
     *equals = 0;
     SettingWrite write;
-    write.module = state->module;
+    write.module = state->module.c_str();
     write.setting = line;
     write.value = SettingValue{};
     write.value.type = row->type;
-    if (!row->read(equals + 2, &write.value)) return;
-    CallHostService("DB/Contact/WriteSetting", state->contact, reinterpret_cast<HostLParam>(&write));
+    if (!row->read(equals + 2, &write.value)) return kLineSkipped;
+    HostResult stored = CallHostService("DB/Contact/WriteSetting", state->contact, reinterpret_cast<HostLParam>(&write));
+    return stored == 0 ? kLineWritten : kLineSkipped;
 }
+
+LineOutcome OnOtherLine(ImportState*, char*) { return kLineSkipped; }
 
 struct LineKind {
     bool (*matches)(const char* line);
-    void (*handle)(ImportState* state, char* line);
+    LineOutcome (*handle)(ImportState* state, char* line);
 };
 
-// The first row that matches decides; a line no row matches is ignored.
+// The first row that matches decides.
 const LineKind kLineKinds[] = {
+    {IsBlank, OnBlank},
     {IsGlobalHeader, OnGlobalHeader},
     {IsContactHeader, OnContactHeader},
     {IsModuleHeader, OnModuleHeader},
     {IsSettingLine, OnSettingLine},
+    {IsAnyLine, OnOtherLine},
 };
 
-void ImportLine(ImportState* state, char* line) {
+void Count(ImportReport* report, LineOutcome outcome, uint32_t lineNumber) {
+    if (outcome == kLineWritten) ++report->written;
+    if (outcome != kLineSkipped) return;
+    if (report->skipped++ == 0) report->firstSkippedLine = lineNumber;
+}
+
+// The line is zero-terminated where it ended, so a NUL inside it ends it sooner.
+void ImportLine(ImportState* state, char* line, uint32_t lineNumber, ImportReport* report) {
     for (const LineKind& kind : kLineKinds) {
         if (kind.matches(line)) {
-            kind.handle(state, line);
+            Count(report, kind.handle(state, line), lineNumber);
             return;
         }
     }
 }
 
+// The bytes not yet taken, [start, end) of the buffer, with room for a zero
+// after them. The buffer holds one piece, and grows (doubling) only while a
+// single line fills it, so it stays under twice the longest line.
+struct LineReader {
+    ReadBytesFn read;
+    void* source;
+    std::vector<char> buffer;
+    size_t start;
+    size_t end;
+    bool atEnd;
+    bool failed;
+};
+
+// Moves the bytes not yet taken to the front and reads more after them; false
+// at the end of the bytes, after a failed read, and when memory runs out.
+bool ReadMore(LineReader* reader) {
+    if (reader->atEnd) return false;
+    char* bytes = reader->buffer.data();
+    memmove(bytes, bytes + reader->start, reader->end - reader->start);
+    reader->end -= reader->start;
+    reader->start = 0;
+    if (reader->end + 1 >= reader->buffer.size()) {
+        try {
+            reader->buffer.resize(reader->buffer.size() * 2);
+        } catch (const std::bad_alloc&) {
+            reader->failed = reader->atEnd = true;
+            return false;
+        }
+    }
+    long got = reader->read(reader->source, reader->buffer.data() + reader->end,
+                            reader->buffer.size() - 1 - reader->end);
+    if (got <= 0) {
+        reader->atEnd = true;
+        reader->failed = got < 0;
+        return false;
+    }
+    reader->end += static_cast<size_t>(got);
+    return true;
+}
+
+bool StartsWithBytes(const LineReader& reader, const char* bytes, size_t count) {
+    return reader.end - reader.start >= count && memcmp(reader.buffer.data() + reader.start, bytes, count) == 0;
+}
+
+// The first bytes tell the text's encoding: a UTF-8 mark is passed over; a
+// UTF-16 mark (either byte order) means text this reader cannot take. True
+// when the text can be read.
+bool TakeByteOrderMark(LineReader* reader) {
+    while (reader->end - reader->start < 3 && ReadMore(reader)) {
+    }
+    if (StartsWithBytes(*reader, "\xFF\xFE", 2) || StartsWithBytes(*reader, "\xFE\xFF", 2)) return false;
+    if (StartsWithBytes(*reader, "\xEF\xBB\xBF", 3)) reader->start += 3;
+    return true;
+}
+
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+struct MemoryBytes {
+    const char* at;
+    size_t left;
+};
+
+long ReadFromMemory(void* source, char* buffer, size_t size) {
+    MemoryBytes* bytes = static_cast<MemoryBytes*>(source);
+    size_t count = size < bytes->left ? size : bytes->left;
+    memcpy(buffer, bytes->at, count);
+    bytes->at += count;
+    bytes->left -= count;
+    return static_cast<long>(count);
+}
+
+long ReadFromFile(void* source, char* buffer, size_t size) {
+    FILE* file = static_cast<FILE*>(source);
+    size_t count = fread(buffer, 1, size, file);
+    return count == 0 && ferror(file) ? -1 : static_cast<long>(count);
+}
 
 }  // namespace
 
-// A run of carriage returns and line feeds is one separator, so no line is empty.
-void ImportSettingsText(HostContact contact, char* text) {
-    ImportState state = {contact, nullptr};
-    char* at = text;
+// Lines end at CR, at LF, and at CR LF (one end, also when a piece boundary
+// falls between the two); empty lines are passed over but counted, so a line's
+// number is the one an editor shows.
+ImportReport ImportSettingsStream(HostContact contact, ReadBytesFn read, void* source) {
+    ImportReport report = {};
+    LineReader reader = {read, source, std::vector<char>(kImportPieceSize), 0, 0, false, false};
+    report.largestBuffer = reader.buffer.size();
+    if (!TakeByteOrderMark(&reader)) {
+        report.wideText = true;
+        return report;
+    }
+    ImportState state = {contact, false, std::string()};
+    uint32_t lineNumber = 1;
+    bool afterCarriageReturn = false;
+    size_t scan = reader.start;     // bytes before it hold no line end
     for (;;) {
-        while (IsLineBreak(*at)) ++at;
-        if (!*at) return;
-        char* line = at;
-        at += strcspn(at, "\r\n");
-        bool last = *at == 0;
-        *at = 0;
-        ImportLine(&state, line);
-        if (last) return;
-        ++at;
+        char* bytes = reader.buffer.data();
+        size_t at = scan;
+        while (at < reader.end && !IsLineBreak(bytes[at])) ++at;
+        if (at == reader.end) {
+            size_t scanned = at - reader.start;
+            bool more = ReadMore(&reader);
+            if (reader.buffer.size() > report.largestBuffer) report.largestBuffer = reader.buffer.size();
+            if (more) {
+                scan = reader.start + scanned;
+                continue;
+            }
+            if (reader.failed) {
+                // The line that could not be read whole is not imported.
+                Count(&report, kLineSkipped, lineNumber);
+                report.readFailed = true;
+            } else if (reader.end > reader.start) {
+                reader.buffer[reader.end] = 0;
+                ImportLine(&state, reader.buffer.data() + reader.start, lineNumber, &report);
+            }
+            return report;
+        }
+        char lineEnd = bytes[at];
+        if (!(lineEnd == '\n' && afterCarriageReturn && at == reader.start)) {
+            bytes[at] = 0;
+            if (at > reader.start) ImportLine(&state, bytes + reader.start, lineNumber, &report);
+            ++lineNumber;
+        }
+        afterCarriageReturn = lineEnd == '\r';
+        reader.start = scan = at + 1;
     }
 }
 
 // ---- the reader for callers that take the settings themselves ----
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-// "%02X " per byte, the last space optional; the bytes replace the text.
-bool ReadBlobText(char* text, SettingValue* value) {
-    uint8_t* bytes = reinterpret_cast<uint8_t*>(text);
-    size_t length = 0;
-    const char* at = text;
-    while (*at) {
-        int high = HexDigit(at[0]);
-        int low = high < 0 ? -1 : HexDigit(at[1]);
-        if (low < 0 || length == 0xFFFF) return false;
-        bytes[length++] = static_cast<uint8_t>(high * 16 + low);
-        at += 2;
-        if (*at == ' ') {
-            ++at;
-        } else if (*at) {
-            return false;
-        }
-    }
-    value->blob.length = static_cast<uint16_t>(length);
-    value->blobBytes = bytes;
-    return true;
-}
 
 // The value of a setting line, read as the import reads it (BLOBs too);
 // false for a line the import skips.
@@ -354,8 +486,7 @@ bool VisitSettingLine(const char* module, char* line, const SettingsTextVisitor&
     if (!row) return false;
     SettingValue value = {};
     value.type = row->type;
-    bool read = row->read ? row->read(equals + 2, &value) : ReadBlobText(equals + 2, &value);
-    if (!read) return false;
+    if (!row->read(equals + 2, &value)) return false;
     *equals = 0;
     visitor.setting(visitor.context, module, line, value);
     return true;
@@ -395,3 +526,16 @@ void VisitSettingsText(char* text, const SettingsTextVisitor& visitor) {
 }
 
 void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file) { WriteSettingLine(name, value, file); }
+
+ImportReport ImportSettingsBytes(HostContact contact, const char* bytes, size_t size) {
+    MemoryBytes source = {bytes, size};
+    return ImportSettingsStream(contact, ReadFromMemory, &source);
+}
+
+ImportReport ImportSettingsFile(HostContact contact, FILE* file) {
+    return ImportSettingsStream(contact, ReadFromFile, file);
+}
+
+ImportReport ImportSettingsText(HostContact contact, const char* text) {
+    return ImportSettingsBytes(contact, text, strlen(text));
+}

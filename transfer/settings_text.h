@@ -8,9 +8,12 @@
 //   "[module]"            the setting lines that follow belong to it
 //   "name=<letter>value"  b BYTE, w WORD, d DWORD (decimal), s STRING with
 //                         0D and 0A as 02 and 03, B BLOB as "%02X " per byte
+//                         (the last space optional when read)
 //   ""                    ends a section and a block
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 #include "db/names.h"
@@ -40,11 +43,6 @@ enum ExportResult {
 // incomplete file is left as it is, and the result says so.
 ExportResult ExportToFile(const char* path, HostContact contact, const char* module, const NameList& modules);
 
-// Parses zero-terminated text in the format, splitting it in place, and
-// writes the settings it names through "DB/Contact/WriteSetting"; contact
-// headers create contacts through "DB/Contact/Add". Setting lines before the
-// first header go to the given contact. Names are taken whole, however long.
-void ImportSettingsText(HostContact contact, char* text);
 
 // What a caller that takes the settings itself is told, line by line, by
 // VisitSettingsText (the compare window's file side). Headers name their
@@ -66,3 +64,36 @@ void VisitSettingsText(char* text, const SettingsTextVisitor& visitor);
 // One "name=<letter>value" line, as the export writes it; nothing for a type
 // the format lacks. A STRING's text is converted in place (0D to 02, 0A to 03).
 void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file);
+
+// What an import did, for the message that reports its skipped lines.
+struct ImportReport {
+    uint32_t written;           // settings the host stored
+    uint32_t skipped;           // lines that fit no form, or whose value was refused
+    uint32_t firstSkippedLine;  // the first of them, counted from 1; 0 when none
+    bool wideText;              // UTF-16 text: refused whole, nothing written
+    bool readFailed;            // the bytes could not all be read, or a line did not fit in memory
+    size_t largestBuffer;       // the most bytes the reader held at once
+};
+
+// The reader takes its bytes in pieces of this size; its buffer grows past
+// it only for a longer line, and then stays under twice that line.
+const size_t kImportPieceSize = 64 * 1024;
+
+// A source of bytes: fills at most size bytes of the buffer and gives the
+// count, 0 at the end, or a negative number when the bytes cannot be read.
+typedef long (*ReadBytesFn)(void* source, char* buffer, size_t size);
+
+// Reads text in the format from the source, line by line as it arrives, and
+// writes the settings it names through "DB/Contact/WriteSetting" as it goes;
+// contact headers create contacts through "DB/Contact/Add". Setting lines
+// before the first header go to the given contact. The bytes are taken as
+// they are: lines end at CR LF, LF or CR, a NUL cuts its line there, a UTF-8
+// byte-order mark at the start is passed over, and UTF-16 text (a byte-order
+// mark FF FE or FE FF) is refused before anything is written. Names are taken
+// whole, however long.
+ImportReport ImportSettingsStream(HostContact contact, ReadBytesFn read, void* source);
+// The same over bytes in memory, and over a file opened in binary mode.
+ImportReport ImportSettingsBytes(HostContact contact, const char* bytes, size_t size);
+ImportReport ImportSettingsFile(HostContact contact, FILE* file);
+// The same over zero-terminated text.
+ImportReport ImportSettingsText(HostContact contact, const char* text);

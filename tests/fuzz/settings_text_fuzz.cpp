@@ -1,13 +1,15 @@
 // libFuzzer target of the settings text reader, built natively by clang with
 // AddressSanitizer and UndefinedBehaviorSanitizer (./dev fuzz). Each input is
-// imported into an empty database of our host's core, as pasted text would
-// be; what that made is exported and imported again into an empty database,
+// imported into an empty database of our host's core, as a file's bytes would
+// be (NULs, 1A bytes, byte-order marks and all); what that made is exported and imported again into an empty database,
 // which must then hold the same settings. So the reader meets any bytes, the
 // writer meets whatever names and values the reader lets in, and a text the
 // writer cannot carry back (a header line hidden in a label, a name cut short)
 // is a finding too. The seeds in tests/fuzz/corpus are exports written by
 // ExportToFile (a module, a contact, the NULL contact's modules, an entire
-// database with every type, long names and line breaks in strings);
+// database with every type, long names and line breaks in strings, BLOB lines
+// with and without their last space, malformed BLOB runs, a 1A byte and a NUL
+// inside values, a UTF-8 mark, UTF-16 text);
 // settings_text.dict holds the format's tokens.
 #include <algorithm>
 #include <cstdint>
@@ -104,12 +106,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::DbClear();
-    std::string text(reinterpret_cast<const char*>(data), size);
-    ImportSettingsText(0, &text[0]);
+    ImportSettingsBytes(0, reinterpret_cast<const char*>(data), size);
     std::vector<std::string> imported = Dump();
     std::string exported = ExportDatabase();
     host::DbClear();
-    ImportSettingsText(0, &exported[0]);
+    ImportSettingsBytes(0, exported.data(), exported.size());
     if (Dump() != imported) {
         fprintf(stderr, "the export of an import did not import back the same settings:\n%s\n", exported.c_str());
         abort();

@@ -254,7 +254,7 @@ TEST_F(SettingsTextTest, SettingLinesAreReadByTheirTypeLetter) {
 
 TEST_F(SettingsTextTest, LinesThatNameNoValueAreSkippedAndTheRestImported) {
     const char* const kSkipped[] = {
-        "x=b", "x=wabc", "x=d-", "x=b+ 1", "y=B01 02 ", "x=W1", "x=D1", "x=S1", "x=B", "x=q1", "x=",
+        "x=b", "x=wabc", "x=d-", "x=b+ 1", "y=B01  02", "x=W1", "x=D1", "x=S1", "x=B1", "x=q1", "x=",
         "=b1", "no equals sign", "",
     };
     for (const char* line : kSkipped) {
@@ -291,7 +291,7 @@ TEST_F(SettingsTextTest, HeadersChooseTheContact) {
     EXPECT_EQ(hostcall::SettingNames(start, "M"), (std::vector<std::string>{"first", "fallback"}));
 }
 
-TEST_F(SettingsTextTest, ExportedDatabaseImportsBackEveryTypeButBlobs) {
+TEST_F(SettingsTextTest, ExportedDatabaseImportsBackEveryType) {
     const std::string kLong(80, 'L');
     HostContact alice = AddAlice();
     for (HostContact c : {static_cast<HostContact>(0), alice}) {
@@ -308,8 +308,5 @@ TEST_F(SettingsTextTest, ExportedDatabaseImportsBackEveryTypeButBlobs) {
     std::string text = Exported(kWholeDatabase, nullptr);
     host::DbClear();
     Import(0, text);
-    std::vector<std::string> expected;
-    for (const std::string& line : before)
-        if (line.find("=BLOB") == std::string::npos) expected.push_back(line);
-    EXPECT_EQ(Dump(), expected);
+    EXPECT_EQ(Dump(), before);
 }

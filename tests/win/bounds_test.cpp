@@ -555,7 +555,11 @@ TEST_F(BoundsWindowTest, ImportFileTakesLongNamesAndA64KiBValue) {
     const std::string module = Repeat(255, 'M'), setting = Repeat(255, 'S'), value = Repeat(65536, 'v');
     const std::string path = ScratchFolder("bounds_import") + "\\settings.txt";
     WriteFileBytes(path, "Settings\r\n[" + module + "]\r\n" + setting + "=s" + value + "\r\n" + setting + "x=b1\r\n");
+    ModalAnswerer answerer;
     ASSERT_TRUE(ImportTextFile(0, path.c_str()));
     EXPECT_EQ(hostcall::Get(0, module.c_str(), setting.c_str()).bytes, value);
     EXPECT_EQ(hostcall::SettingNames(0, module.c_str()), std::vector<std::string>{setting});
+    // The name one byte too long is refused by the host, and the import says so.
+    EXPECT_EQ(answerer.texts(), std::vector<std::string>{"Some lines could not be imported and were skipped.\n"
+                                                         "Settings imported: 1\nLines skipped: 1\nFirst skipped line: 4"});
 }

@@ -402,7 +402,7 @@ TEST_F(FaultTest, ConversionWhoseWriteFailsKeepsTheSettingAndSaysSo) {
 TEST_F(FaultTest, CopyPassesOverWhatFailsAndNeverTouchesTheSource) {
     struct Case { const char* service; long first; bool once; std::vector<std::string> copied; };
     const Case cases[] = {
-        {kGet, 2, true, {"a 1 7", "c 4 305419896"}},      // "b" unreadable; the BLOB "d" is never copied
+        {kGet, 2, true, {"a 1 7", "c 4 305419896", "d 254 \x01\xAB"}},      // "b" unreadable
         {kWrite, 2, false, {"a 1 7"}},
         {kEnumSettings, 1, false, {}},
     };

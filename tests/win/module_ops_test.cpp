@@ -137,7 +137,7 @@ TEST_F(ModuleOpsTest, CopyDialogOffersSettingsFirstAndSelectedThenContactsByLabe
     DestroyWindow(dialog);
 }
 
-TEST_F(ModuleOpsTest, CopyToAContactCarriesThePlainTypesAndLeavesBlobsBehind) {
+TEST_F(ModuleOpsTest, CopyToAContactCarriesEveryTypeBlobsIncluded) {
     HostContact source = Named("source");
     WriteEveryType(source);
     HostContact target = Named("target");
@@ -153,6 +153,7 @@ TEST_F(ModuleOpsTest, CopyToAContactCarriesThePlainTypesAndLeavesBlobsBehind) {
     EXPECT_FALSE(IsWindow(dialog));
 
     std::vector<std::string> expected = kPlainTypes;
+    expected.push_back(std::string("blob 254 ") + std::string("\x01\x00\x02", 3));
     expected.push_back("own 255 mine");
     EXPECT_EQ(Sorted(Contents(target, "M")), Sorted(expected));
     EXPECT_EQ(Contents(source, "M"), before);
@@ -192,12 +193,14 @@ TEST_F(ModuleOpsTest, CopyToAllReachesEveryContactTheNullContactAndTheSourceOnce
 
         // The source is rewritten with its own values, its blob untouched.
         EXPECT_EQ(Contents(source, "M"), before);
-        std::vector<std::string> held = kPlainTypes;
+        std::vector<std::string> every = kPlainTypes;
+        every.push_back(std::string("blob 254 ") + std::string("\x01\x00\x02", 3));
+        std::vector<std::string> held = every;
         held.push_back("kept 1 5");
         EXPECT_EQ(Sorted(Contents(holder, "M")), Sorted(held));
-        EXPECT_EQ(Sorted(Contents(other, "M")), Sorted(kPlainTypes));
-        // Four plain settings written once into each of three contacts.
-        EXPECT_EQ(gWrites, 12);
+        EXPECT_EQ(Sorted(Contents(other, "M")), Sorted(every));
+        // Five settings written once into each of three contacts.
+        EXPECT_EQ(gWrites, 15);
     }
 }
 
@@ -551,9 +554,10 @@ TEST_F(ModuleOpsTest, RenameOntoAnExistingModuleMergesTheMovedValuesWinning) {
     hostcall::WriteBlob(contact, "From", "blob", "\x05");
     hostcall::WriteByte(contact, "Into", "shared", 9);
     hostcall::WriteString(contact, "Into", "own", "kept");
-    ModalAnswerer answerer;
+    ModalAnswerer answerer(IDYES);
     EXPECT_TRUE(RenameModule("From", "Into", contact));
-    EXPECT_EQ(answerer.texts(), std::vector<std::string>{});
+    EXPECT_EQ(answerer.texts(), std::vector<std::string>{
+        "Module \"Into\" already exists. Merge into it? Settings with the same name will be replaced."});
     EXPECT_EQ(Sorted(Contents(contact, "Into")),
               (std::vector<std::string>{"blob 254 \x05", "own 255 kept", "shared 1 1"}));
     EXPECT_FALSE(Holds(contact, "From"));

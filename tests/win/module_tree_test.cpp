@@ -97,6 +97,7 @@ TEST_F(ModuleTreeTest, RenamingOntoAnotherModuleOfTheContactLeavesOneItemForTheM
     ASSERT_TRUE(a);
     ShowModule(window, ChildNamed(tree, ContactItem(tree).handle, "B").handle);
 
+    ModalAnswerer merge(IDYES);
     EditLabel(tree, a, "B");
     EXPECT_EQ(hostcall::Get(contact, "B", "x").number, 1u);
     EXPECT_EQ(hostcall::Get(contact, "B", "y").number, 3u);

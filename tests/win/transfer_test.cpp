@@ -160,14 +160,14 @@ TEST_F(TransferTest, MainMenuExportsTheEntireDatabase) {
               "CONTACT: Bob (Unloaded)\r\n[CList]\r\nMyHandle=sBob\r\n\r\n\r\n");
 }
 
-TEST_F(TransferTest, ImportFromFileReadsTheFileInTextMode) {
+TEST_F(TransferTest, ImportFromFileReadsTheFileAsBytes) {
     std::string many = "[Many]\r\n";
     for (int i = 0; i < 1000; ++i) many += "s" + std::to_string(i) + "=w" + std::to_string(i) + "\r\n";
     struct Case { const char* label; std::string bytes; const char* module; std::vector<std::string> names; };
     const Case cases[] = {
         {"CR LF lines", "[M]\r\nx=b1\r\ny=sA\x02\x03" "B\r\n", "M", {"x", "y"}},
         {"LF lines", "[M]\nx=b1\ny=sA\x02\x03" "B\n", "M", {"x", "y"}},
-        {"1A ends the text", "[M]\r\nx=b1\r\ny=sA\x02\x03" "B\r\n\x1Az=b2\r\n", "M", {"x", "y"}},
+        {"1A ends nothing", "[M]\r\nx=b1\r\ny=sA\x02\x03" "B\r\n\x1Az=b2\r\n", "M", {"x", "y", "\x1Az"}},
         {"longer than the first buffer", many, "Many", {}},
     };
     host::AddTranslation("Import from file", "Importer un fichier");
@@ -349,6 +349,6 @@ TEST_F(TransferTest, EntireDatabaseComesBackThroughBothFileDialogs) {
         EXPECT_EQ(hostcall::Get(c, "M", "string").bytes, "one\r\ntwo");
         EXPECT_EQ(hostcall::Get(c, "M", "string").type, kTypeString);
     }
-    EXPECT_EQ(hostcall::Get(contacts[1], "M", "blob").result != 0, true);    // BLOBs are not imported
+    EXPECT_EQ(hostcall::Get(contacts[1], "M", "blob").bytes, "\x01\x1A");
     EXPECT_EQ(hostcall::Get(contacts[1], "CList", "MyHandle").bytes, "Bob");
 }

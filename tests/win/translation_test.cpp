@@ -420,3 +420,36 @@ TEST_F(TranslationTest, SearchLinesKeepTheirEnglishFormatsWhenATranslationAsksFo
     EXPECT_EQ(lines, (std::vector<std::string>{"Searching for: w", "", "Found Setting \"w\" in module \"M\" in contact \"Settings\"",
                                                "", "Finished. 1 items found"}));
 }
+
+TEST_F(TranslationTest, TheImportsSkipReportAndTheModuleMergeQuestionAreTranslated) {
+    HWND window = OpenMain();
+    ASSERT_NE(window, nullptr);
+    {
+        ModalAnswerer answerer;
+        PostCommandAndPump(window, ID_MAIN_IMPORT_FROM_TEXT);
+        HWND import = Await("{{Import Module/Settings}}");
+        ASSERT_NE(import, nullptr);
+        SendDlgItemMessageA(import, IDC_IMPORT_TEXT, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("[N]\r\nbad\r\n"));
+        SendDlgItemMessageA(import, IDOK, BM_CLICK, 0, 0);
+        host::PumpPending();
+        ASSERT_EQ(answerer.boxes().size(), 1u);
+        ExpectBoxesTranslated(answerer);
+    }
+    hostcall::WriteByte(0, "Other", "o", 1);
+    HWND tree = GetDlgItem(window, IDC_TREE);
+    ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0; }, kTranslationWait));
+    host::PumpPending();
+    HTREEITEM settings = ChildNamed(tree, TVI_ROOT, "{{Settings}}").handle;
+    HTREEITEM module = ChildNamed(tree, settings, "M").handle;
+    ASSERT_TRUE(module);
+    ModalAnswerer answerer(IDNO);
+    HWND edit = TreeView_EditLabel(tree, module);
+    ASSERT_NE(edit, nullptr);
+    SetWindowTextA(edit, "Other");
+    SendMessageA(edit, WM_KEYUP, VK_RETURN, 0);
+    host::PumpPending();
+    ASSERT_EQ(answerer.boxes().size(), 1u);
+    ExpectBoxesTranslated(answerer);
+    EXPECT_EQ(hostcall::SettingNames(0, "M").size(), 5u);
+}
+

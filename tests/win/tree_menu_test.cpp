@@ -183,7 +183,7 @@ TEST_F(TreeMenuTest, AddToKnownModulesWritesTheEscapedNameAfterTheList) {
     EXPECT_EQ(hostcall::Get(0, "Korvane", "CoreModules").bytes, "A, B, my\\ mod");
 }
 
-TEST_F(TreeMenuTest, CloneCopiesEverySettingButBlobsAndTheTreeShowsTheClone) {
+TEST_F(TreeMenuTest, CloneCopiesEverySettingBlobsIncludedAndTheTreeShowsTheClone) {
     HostContact contact = hostcall::AddContact();
     hostcall::WriteString(contact, "Nick", "Nick", "Cleo");
     hostcall::WriteByte(contact, "M", "b", 7);
@@ -192,6 +192,7 @@ TEST_F(TreeMenuTest, CloneCopiesEverySettingButBlobsAndTheTreeShowsTheClone) {
     hostcall::WriteString(contact, "M", "s", "text");
     hostcall::WriteBlob(contact, "M", "blob", std::string("\x01\x02", 2));
     hostcall::WriteBlob(contact, "OnlyBlob", "blob", std::string("\x03", 1));
+    hostcall::WriteBlob(contact, "OnlyBlob", "empty", "");
     hostcall::WriteByte(0, "Global", "g", 1);
     OpenOn();
     MenuChooser chooser(ID_CONTACT_CLONE);
@@ -199,11 +200,11 @@ TEST_F(TreeMenuTest, CloneCopiesEverySettingButBlobsAndTheTreeShowsTheClone) {
     std::vector<HostContact> contacts = hostcall::Contacts();
     ASSERT_EQ(contacts.size(), 2u);
     HostContact clone = contacts[1];
-    EXPECT_EQ(hostcall::SettingNames(clone, "M"), (std::vector<std::string>{"b", "w", "d", "s"}));
-    EXPECT_EQ(hostcall::Get(clone, "M", "w").number, 700u);
-    EXPECT_EQ(hostcall::Get(clone, "M", "s").bytes, "text");
+    EXPECT_EQ(hostcall::Contents(clone, "M"), hostcall::Contents(contact, "M"));
+    EXPECT_EQ(hostcall::Contents(clone, "OnlyBlob"), hostcall::Contents(contact, "OnlyBlob"));
+    EXPECT_EQ(hostcall::Get(clone, "M", "blob").bytes, std::string("\x01\x02", 2));
+    EXPECT_EQ(hostcall::Get(clone, "OnlyBlob", "empty").type, kTypeBlob);
     EXPECT_EQ(hostcall::Get(clone, "Nick", "Nick").bytes, "Cleo");
-    EXPECT_TRUE(hostcall::SettingNames(clone, "OnlyBlob").empty());
     EXPECT_TRUE(hostcall::SettingNames(clone, "Global").empty());
     EXPECT_EQ(hostcall::SettingNames(contact, "M").size(), 5u) << "the source keeps everything";
     WaitForFill();
