@@ -270,6 +270,9 @@ bool IsGlobalHeader(const char* line) { return StartsWith(line, "Settings"); }
 bool IsContactHeader(const char* line) { return StartsWith(line, "CONTACT:"); }
 bool IsModuleHeader(const char* line) { return line[0] == '[' && !strchr(line + 1, '='); }
 bool IsSettingLine(const char* line) { return strchr(line, '=') != nullptr; }
+// A note for the reader of the file (the compare window writes deletions so):
+// it starts with ';' and holds no '=', so it could never be a setting.
+bool IsComment(const char* line) { return line[0] == ';' && !strchr(line, '='); }
 bool IsAnyLine(const char*) { return true; }
 
 LineOutcome OnBlank(ImportState*, char*) { return kLineNoted; }
@@ -322,6 +325,7 @@ struct LineKind {
 // The first row that matches decides.
 const LineKind kLineKinds[] = {
     {IsBlank, OnBlank},
+    {IsComment, OnBlank},
     {IsGlobalHeader, OnGlobalHeader},
     {IsContactHeader, OnContactHeader},
     {IsModuleHeader, OnModuleHeader},

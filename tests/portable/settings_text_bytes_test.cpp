@@ -178,6 +178,8 @@ TEST_F(SettingsTextBytesTest, TheReportCountsSkippedLinesAndNamesTheFirstAsAnEdi
         {"blank lines counted, CR", "[M]\r\r\rbad\rx=b1\r", 1, 1, 4},
         {"CR LF is one end, LF CR two", "[M]\r\n\n\rbad\r\n", 0, 1, 4},
         {"a name the host refuses", "[M]\r\n" + std::string(256, 'n') + "=b1\r\nok=b1\r\n", 1, 1, 2},
+        {"comments are not skipped lines", "[M]\r\n; delete [M] x\r\n;\r\nx=b1\r\n", 1, 0, 0},
+        {"a ';' line with '=' is a setting", "[M]\r\n;x=b1\r\n; y\r\n", 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
