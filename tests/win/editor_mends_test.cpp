@@ -315,7 +315,7 @@ protected:
         PostMessageA(list_, WM_LBUTTONUP, 0, where);
         PostMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
         PostMessageA(list_, WM_LBUTTONUP, 0, where);
-        host::PumpPending();
+        host::PumpUntil([&] { return Editor() != nullptr; }, 2000);
         return Editor();
     }
 };
