@@ -8,6 +8,7 @@
 #include "db/read_value.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
+#include "watch/watch_store.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void FillKnownModulesAndRegisterIcons() {
     ParseCoreModules(text, RegisterThroughHost, nullptr);
     ReadKnownModulesLists();
     RegisterIconsWithLibrary();
+    LoadStoredWatches();
 }
 
 }  // namespace

@@ -24,29 +24,8 @@
 namespace {
 
 const char kModule[] = "Korvane";
-const size_t kRowNameSize = 256;        // a setting name, up to 255 bytes, and its zero
 
 bool PopUpsOn() { return ReadNumberSetting(0, kModule, "UsePopUps", 0) != 0; }
-
-// The row named exactly this: the list's own search ignores case, so each row
-// it offers is checked byte for byte before it counts.
-int FindExactRow(HWND list, const char* name) {
-    LVFINDINFOA find = {};
-    find.flags = LVFI_STRING;
-    find.psz = name;
-    int row = -1;
-    for (;;) {
-        row = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&find)));
-        if (row < 0) return kNoRow;
-        char text[kRowNameSize] = "";
-        LVITEMA item = {};
-        item.iSubItem = 0;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-        if (strcmp(text, name) == 0) return row;
-    }
-}
 
 // The settings list when it shows this contact's module, or none.
 HWND ListShowing(HostContact contact, const char* module) {
@@ -66,8 +45,7 @@ bool FollowShownModule(HostContact contact, const SettingWrite& write) {
     HWND list = ListShowing(contact, write.module);
     if (!list) return false;
     if (write.value.type == kTypeDeleted) {
-        int row = FindExactRow(list, write.setting);
-        if (row != kNoRow) SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+        RemoveSettingRow(list, write.setting);
         return true;
     }
     UpdateSettingRow(list, contact, write.module, write.setting);

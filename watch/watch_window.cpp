@@ -15,6 +15,7 @@
 #include "res/resource.h"
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
+#include "watch/watch_store.h"
 
 namespace {
 
@@ -173,6 +174,7 @@ void OnCommand(HWND window, int command) {
             break;
         case ID_WATCH_DELETE_ALL:
             RemoveAllWatches();
+            StoreWatches();
             SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
             break;
         case ID_WATCH_RELOAD:

@@ -187,6 +187,8 @@ bool Save(HWND dialog, const EditSettingData& data) {
     // stays open with what the user typed.
     Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, retyped}, name.c_str(), value);
     ReportReplaced(result);
+    // A new or renamed setting's row is where the user looks next.
+    if (result == Replaced::kStored && (renamed || !data.setting[0])) ShowStoredSetting(data.contact, data.module, name.c_str());
     return result == Replaced::kStored;
 }
 

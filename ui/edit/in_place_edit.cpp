@@ -81,7 +81,9 @@ void Rename(const InPlaceEditData& data, const SettingValue& value, const std::s
         return;
     }
     WriteSettingValue(data.contact, data.module, name.c_str(), value);
-    if (ReadValue(data.contact, data.module, name.c_str()).ok()) DeleteSetting(data.contact, data.module, data.setting);
+    if (!ReadValue(data.contact, data.module, name.c_str()).ok()) return;
+    DeleteSetting(data.contact, data.module, data.setting);
+    ShowStoredSetting(data.contact, data.module, name.c_str());
 }
 
 // A value that replaces the setting's type is written after the old one is

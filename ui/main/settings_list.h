@@ -1,11 +1,18 @@
 // The settings list (control 1001 of the main window): one row per setting of
-// the module shown, with its value, type, size and a type icon.
+// the module shown, with its value, type, size and a type icon. The rows are
+// kept in the chosen order and only those that pass the filter are shown.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "db/replace_setting.h"
 #include "plugin/host_api.h"
+
+// Every row of the module shown, whether the filter shows it or not.
+struct ListRows;
 
 // Attached to the list as its user value while it shows a module.
 struct SettingsListData {
@@ -13,12 +20,14 @@ struct SettingsListData {
     char* module;             // private copy
     HWND inPlaceEditor;       // the editor open over the list, or none
     int lastClickedRow;       // kNoRow when none
+    ListRows* rows;           // owned; none when it could not be made
 };
 
 const int kNoRow = -1;
 
 SettingsListData* GetSettingsListData(HWND list);
 
+// Adds the columns, lets the header be clicked and reads the stored order.
 void SetupSettingsColumns(HWND list);
 
 // Report-view columns with translated titles, left-aligned, full-row
@@ -29,9 +38,38 @@ struct ListColumn {
 };
 void AddListColumns(HWND list, const ListColumn* columns, int count);
 void ClearSettingsList(HWND list);
+// Shows the module's settings. Refilling the module shown last keeps the
+// selected rows, the focused row and the scroll position where they still exist.
 void FillSettingsList(HWND list, HostContact contact, const char* module);
 void ShowSettingRow(HWND list, HostContact contact, const char* module, const char* setting, int row);
+// Rereads a setting and puts its row in its sorted place (or hides it when
+// the filter no longer shows it).
 void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
+// Takes away the row of the setting named exactly this; false when none is kept.
+bool RemoveSettingRow(HWND list, const char* setting);
+
+// The filter: rows whose name or data text holds this text, case ignored.
+// It stays for every module shown until it is changed.
+void SetSettingsFilter(HWND list, const char* text);
+const std::string& SettingsFilter();
+// Rows of the module shown that the filter hides.
+int HiddenSettingsRows(HWND list);
+
+// The columns the list can be sorted by, in column order.
+enum SortColumn : int { kSortName = 0, kSortData = 1, kSortType = 2, kSortSize = 3 };
+// A click on a column header: sorts by it, or reverses when it is the sort
+// column already. The choice is stored ("SortColumn", "SortDescending").
+void SortSettingsListBy(HWND list, int column);
+int SettingsSortColumn();
+bool SettingsSortDescending();
+
+// Selects only the row of this setting, gives it the focus and scrolls it into
+// view; false when no row shows it.
+bool SelectSettingRow(HWND list, const char* setting);
+// The same in the main window's list when it shows this contact's module.
+void ShowStoredSetting(HostContact contact, const char* module, const char* setting);
+// The names of the selected rows, top to bottom.
+std::vector<std::string> SelectedSettingNames(HWND list);
 
 // The failure report of the plug-in: translated text, caption "Korvane", OK, no owner.
 void ShowError(const char* text);
