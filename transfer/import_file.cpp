@@ -51,6 +51,13 @@ void ImportSettings(HostContact contact, char* text) {
     if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
 }
 
+void PasteSettings(HostContact contact, char* text) {
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    PasteSettingsText(contact, text);
+    SetCursor(previous);
+    if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
+}
+
 bool ImportTextFile(HostContact contact, const char* path) {
     FILE* file = fopen(path, "rt");
     if (!file) return false;

@@ -12,6 +12,8 @@ const size_t kImportBufferStart = 6144;
 // Parses the text (split in place), writes its settings, and rebuilds the
 // main window's tree when the window is open.
 void ImportSettings(HostContact contact, char* text);
+// The same for settings text pasted from the clipboard, BLOB lines included.
+void PasteSettings(HostContact contact, char* text);
 
 // Asks for a file and imports it; a cancelled dialog or a file that cannot
 // be read imports nothing, without a message.

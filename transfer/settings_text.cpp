@@ -16,6 +16,7 @@ const size_t kDecimalTextSize = 16;         // "-2147483648" and its zero
 const size_t kBlobChunkBytes = 256;         // BLOB bytes turned into text at a time
 const size_t kBlobChunkTextSize = kBlobChunkBytes * 3 + 1;
 const size_t kExportBufferSize = 64 * 1024;
+const size_t kMaxBlobLength = 0xFFFF;       // a BLOB's length is 16 bits
 
 // Where the writer's text goes: a file, or a text in memory.
 struct Out {
@@ -277,7 +278,36 @@ namespace {
 struct ImportState {
     HostContact contact;
     const char* module;         // points into the text; none before the first module header
+    bool blobs;                 // BLOB lines are read too (a paste from the clipboard)
 };
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "%02X " per byte, as the writer puts it; the bytes are decoded in place,
+// over the text they came from. Anything else makes the line unreadable.
+bool ReadBlobText(char* text, SettingValue* value) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(text);
+    size_t length = 0;
+    for (char* at = text; *at;) {
+        if (*at == ' ') {
+            ++at;
+            continue;
+        }
+        int high = HexValue(at[0]);
+        int low = high < 0 ? -1 : HexValue(at[1]);
+        if (low < 0 || length == kMaxBlobLength) return false;
+        bytes[length++] = static_cast<uint8_t>(high * 16 + low);
+        at += 2;
+    }
+    value->blob.length = static_cast<uint16_t>(length);
+    value->blobBytes = bytes;
+    return true;
+}
 
 bool StartsWith(const char* line, const char* prefix) { return strncmp(line, prefix, strlen(prefix)) == 0; }
 
@@ -308,14 +338,17 @@ void OnSettingLine(ImportState* state, char* line) {
     char* equals = strchr(line + 1, '=');
     if (!equals) return;
     const ValueType* row = TypeByLetter(equals[1]);
-    if (!row || !row->read) return;
+    if (!row) return;
+    bool (*read)(char* text, SettingValue* value) = row->read;
+    if (!read && row->type == kTypeBlob && state->blobs) read = ReadBlobText;
+    if (!read) return;
     *equals = 0;
     SettingWrite write;
     write.module = state->module;
     write.setting = line;
     write.value = SettingValue{};
     write.value.type = row->type;
-    if (!row->read(equals + 2, &write.value)) return;
+    if (!read(equals + 2, &write.value)) return;
     CallHostService("DB/Contact/WriteSetting", state->contact, reinterpret_cast<HostLParam>(&write));
 }
 
@@ -345,9 +378,11 @@ bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
+namespace {
+
 // A run of carriage returns and line feeds is one separator, so no line is empty.
-void ImportSettingsText(HostContact contact, char* text) {
-    ImportState state = {contact, nullptr};
+void ImportText(HostContact contact, char* text, bool blobs) {
+    ImportState state = {contact, nullptr, blobs};
     char* at = text;
     for (;;) {
         while (IsLineBreak(*at)) ++at;
@@ -361,3 +396,9 @@ void ImportSettingsText(HostContact contact, char* text) {
         ++at;
     }
 }
+
+}  // namespace
+
+void ImportSettingsText(HostContact contact, char* text) { ImportText(contact, text, false); }
+
+void PasteSettingsText(HostContact contact, char* text) { ImportText(contact, text, true); }

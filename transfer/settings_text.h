@@ -53,3 +53,6 @@ ExportResult ExportToFile(const char* path, HostContact contact, const char* mod
 // headers create contacts through "DB/Contact/Add". Setting lines before the
 // first header go to the given contact. Names are taken whole, however long.
 void ImportSettingsText(HostContact contact, char* text);
+// The same, reading BLOB lines too ("%02X " per byte, as written): a paste of
+// copied settings gives back every type.
+void PasteSettingsText(HostContact contact, char* text);

@@ -84,7 +84,7 @@ void Paste(HWND mainWindow) {
     if (!HasModuleHeaderFirst(text)) text = std::string("[") + data->module + "]" + kLineEnd + text;
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back(0);
-    ImportSettings(data->contact, buffer.data());
+    PasteSettings(data->contact, buffer.data());
 }
 
 }  // namespace

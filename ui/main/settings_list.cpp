@@ -516,6 +516,9 @@ bool SelectSettingRow(HWND list, const char* setting) {
     const SettingsListData* data = GetSettingsListData(list);
     if (!data || !data->rows) return false;
     int index = ShownIndex(*data->rows, setting);
+    // A name that differs only in case finds the row too, as the list's own search would.
+    for (size_t i = 0; index == kNoRow && i < data->rows->shown.size(); ++i)
+        if (_stricmp(data->rows->shown[i]->name.c_str(), setting) == 0) index = static_cast<int>(i);
     if (index == kNoRow) return false;
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

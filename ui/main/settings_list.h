@@ -63,8 +63,9 @@ void SortSettingsListBy(HWND list, int column);
 int SettingsSortColumn();
 bool SettingsSortDescending();
 
-// Selects only the row of this setting, gives it the focus and scrolls it into
-// view; false when no row shows it.
+// Selects only the row of this setting (or else the first whose name differs
+// only in case), gives it the focus and scrolls it into view; false when no
+// row shows it.
 bool SelectSettingRow(HWND list, const char* setting);
 // The same in the main window's list when it shows this contact's module.
 void ShowStoredSetting(HostContact contact, const char* module, const char* setting);
