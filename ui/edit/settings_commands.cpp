@@ -378,13 +378,14 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
 LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
     if (message == WM_CHAR && IsEditKeyCharacter(wParam) && Held(VK_CONTROL)) return 0;
-    // A menu from the keyboard: Shift+F10 is handled here, the Apps key (and
-    // any other keyboard request) arrives as WM_CONTEXTMENU at position -1,-1.
+    // A menu from the keyboard: Shift+F10 and the Apps key are handled here,
+    // and kept from the default handling that would ask again with
+    // WM_CONTEXTMENU at -1,-1 (which is answered the same way).
     if ((message == WM_SYSKEYDOWN || message == WM_KEYDOWN) && wParam == VK_F10 && Held(VK_SHIFT)) {
         ShowKeyboardMenu(list);
         return 0;
     }
-    if (message == WM_CONTEXTMENU && lParam == -1) {
+    if ((message == WM_CONTEXTMENU && lParam == -1) || (message == WM_KEYUP && wParam == VK_APPS)) {
         ShowKeyboardMenu(list);
         return 0;
     }

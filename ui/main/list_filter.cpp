@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,28 @@ const UINT_PTR kFilterSubclass = 1;
 const size_t kTitleSize = 512;
 const char kHiddenFormat[] = "%d settings hidden by the filter";
 
+// The cue the box shows while it is empty and without the keyboard. Where the
+// edit control draws cues itself (EM_SETCUEBANNER accepted) it is left to it.
+struct Cue {
+    std::string text;
+    bool drawnByControl;
+};
+
+void DrawCue(HWND box, const Cue& cue, HDC dc) {
+    if (cue.drawnByControl || GetWindowTextLengthA(box) != 0 || GetFocus() == box) return;
+    RECT area;
+    SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0));
+    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextA(dc, cue.text.c_str(), -1, &area, DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
+    if (previous) SelectObject(dc, previous);
+}
+
 // Escape clears the box instead of closing the window; Down goes on to the list.
-LRESULT CALLBACK FilterBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK FilterBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+    const Cue& cue = *reinterpret_cast<const Cue*>(data);
     switch (message) {
         case WM_GETDLGCODE:
             if (lParam && reinterpret_cast<const MSG*>(lParam)->wParam == VK_ESCAPE) return DLGC_WANTALLKEYS;
@@ -37,6 +58,22 @@ LRESULT CALLBACK FilterBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
         case WM_CHAR:
             if (wParam == VK_ESCAPE) return 0;      // no beep for the key handled above
             break;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            InvalidateRect(box, nullptr, TRUE);
+            break;
+        case WM_PAINT: {
+            LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+            HDC dc = GetDC(box);
+            DrawCue(box, cue, dc);
+            ReleaseDC(box, dc);
+            return result;
+        }
+        case WM_PRINTCLIENT: {
+            LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+            DrawCue(box, cue, reinterpret_cast<HDC>(wParam));
+            return result;
+        }
     }
     return DefSubclassProc(box, message, wParam, lParam);
 }
@@ -46,21 +83,25 @@ LRESULT CALLBACK FilterBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
 void SetupFilterBox(HWND mainWindow) {
     HWND box = GetDlgItem(mainWindow, IDC_FILTER);
     if (!box) return;
-    // The cue is only taken as wide text.
-    const char* cue = Translate("Filter (Ctrl+L)");
-    int length = MultiByteToWideChar(CP_ACP, 0, cue, -1, nullptr, 0);
+    Cue* cue = new (std::nothrow) Cue{Translate("Filter (Ctrl+L)"), false};
+    if (!cue) return;
+    // The control takes its cue only as wide text.
+    int length = MultiByteToWideChar(CP_ACP, 0, cue->text.c_str(), -1, nullptr, 0);
     if (length > 0) {
         std::vector<wchar_t> wide(static_cast<size_t>(length));
-        MultiByteToWideChar(CP_ACP, 0, cue, -1, wide.data(), length);
-        SendMessageW(box, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide.data()));
+        MultiByteToWideChar(CP_ACP, 0, cue->text.c_str(), -1, wide.data(), length);
+        cue->drawnByControl = SendMessageW(box, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide.data())) != 0;
     }
-    SetWindowSubclass(box, FilterBoxProc, kFilterSubclass, 0);
+    if (!SetWindowSubclass(box, FilterBoxProc, kFilterSubclass, reinterpret_cast<DWORD_PTR>(cue))) delete cue;
     SetSettingsFilter(GetDlgItem(mainWindow, IDC_SETTINGS), "");
 }
 
 void ReleaseFilterBox(HWND mainWindow) {
     HWND box = GetDlgItem(mainWindow, IDC_FILTER);
-    if (box) RemoveWindowSubclass(box, FilterBoxProc, kFilterSubclass);
+    DWORD_PTR cue = 0;
+    if (!box || !GetWindowSubclass(box, FilterBoxProc, kFilterSubclass, &cue)) return;
+    RemoveWindowSubclass(box, FilterBoxProc, kFilterSubclass);
+    delete reinterpret_cast<Cue*>(cue);
 }
 
 void OnFilterChanged(HWND mainWindow) {

@@ -241,7 +241,7 @@ LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM
         ShowKeyboardMenu(tree);
         return 0;
     }
-    if (message == WM_CONTEXTMENU && lParam == -1) {
+    if ((message == WM_CONTEXTMENU && lParam == -1) || (message == WM_KEYUP && wParam == VK_APPS)) {
         ShowKeyboardMenu(tree);
         return 0;
     }
