@@ -1,6 +1,7 @@
 // The context menus from the keyboard: Shift+F10 and the Apps key open the
 // menu a right click opens, for the selected tree item or the selected rows,
 // and the command chosen from it is carried out.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,42 @@ struct MenuKey {
     bool shift;
 };
 const MenuKey kMenuKeys[] = {{"Shift+F10", VK_F10, true}, {"Apps", VK_APPS, false}};
+
+// Where the menu's window stood while its loop waited for input.
+class MenuPlace {
+public:
+    MenuPlace() {
+        gPlace = this;
+        hook_ = SetWindowsHookExA(WH_CALLWNDPROC, Hook, nullptr, GetCurrentThreadId());
+    }
+    ~MenuPlace() {
+        UnhookWindowsHookEx(hook_);
+        gPlace = nullptr;
+    }
+    POINT topLeft = {-1, -1};
+
+private:
+    static BOOL CALLBACK Visit(HWND window, LPARAM found) {
+        char className[16] = "";
+        GetClassNameA(window, className, sizeof className);
+        if (strcmp(className, "#32768") != 0 || !IsWindowVisible(window)) return TRUE;
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code == HC_ACTION && gPlace && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU) {
+            HWND menu = nullptr;
+            EnumThreadWindows(GetCurrentThreadId(), Visit, reinterpret_cast<LPARAM>(&menu));
+            RECT r = {};
+            if (menu && GetWindowRect(menu, &r)) gPlace->topLeft = POINT{r.left, r.top};
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static MenuPlace* gPlace;
+    HHOOK hook_;
+};
+MenuPlace* MenuPlace::gPlace = nullptr;
 
 class KeyboardMenuTest : public ListFixture {
 protected:
@@ -121,4 +158,37 @@ TEST_F(KeyboardMenuTest, TheTreesMenuOpensForTheSelectedItem) {
         ASSERT_TRUE(settings.shown());
         EXPECT_EQ(settings.texts(), (Texts{"&Add Module", "Export Settings", "Import Settings"}));
     }
+}
+
+TEST_F(KeyboardMenuTest, TheMenuStandsBelowTheItemItIsFor) {
+    for (int i = 0; i < 40; ++i) hostcall::WriteByte(0, "M", ("row" + std::to_string(i)).c_str(), 1);
+    OpenOn(0, "M");
+    Select({"row30"});
+    SetFocus(list_);
+    RECT row = {};
+    row.left = LVIR_LABEL;
+    MenuChooser chooser(0);
+    MenuPlace place;
+    AskForMenu(list_, kMenuKeys[0]);
+    ASSERT_TRUE(chooser.shown());
+    // The row was scrolled into view first; the menu's corner is its label's lower left.
+    SendMessageA(list_, LVM_GETITEMRECT, static_cast<WPARAM>(Row("row30")), reinterpret_cast<LPARAM>(&row));
+    POINT expected = {row.left, row.bottom};
+    ClientToScreen(list_, &expected);
+    EXPECT_EQ(place.topLeft.x, expected.x);
+    EXPECT_EQ(place.topLeft.y, expected.y);
+
+    HTREEITEM module = TreeView_GetSelection(tree_);
+    ASSERT_NE(module, nullptr);
+    SetFocus(tree_);
+    MenuChooser treeChooser(0);
+    MenuPlace treePlace;
+    AskForMenu(tree_, kMenuKeys[1]);
+    ASSERT_TRUE(treeChooser.shown());
+    RECT label = {};
+    ASSERT_TRUE(TreeView_GetItemRect(tree_, module, &label, TRUE));
+    POINT below = {label.left, label.bottom};
+    ClientToScreen(tree_, &below);
+    EXPECT_EQ(treePlace.topLeft.x, below.x);
+    EXPECT_EQ(treePlace.topLeft.y, below.y);
 }

@@ -37,6 +37,27 @@ protected:
         SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
         host::PumpPending();
     }
+    // A double click on a cell of the row: down, up, the second down and up.
+    void DoubleClickCell(const char* name, int column) {
+        RECT cell = {};
+        cell.top = column;
+        cell.left = LVIR_LABEL;
+        SendMessageA(list_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(Row(name)), reinterpret_cast<LPARAM>(&cell));
+        LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        PostMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(list_, WM_LBUTTONUP, 0, at);
+        PostMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageA(list_, WM_LBUTTONUP, 0, at);
+        host::PumpPending();
+    }
+    HWND Editor() const {
+        for (HWND child = GetWindow(list_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            char className[16] = "";
+            GetClassNameA(child, className, sizeof className);
+            if (lstrcmpiA(className, "Edit") == 0 && IsWindowVisible(child)) return child;
+        }
+        return nullptr;
+    }
     HWND WaitForDialog(const char* caption) {
         HWND dialog = nullptr;
         EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
@@ -121,4 +142,19 @@ TEST_F(ListPlaceTest, ARenamedOrNewSettingsRowIsSelectedAndInView) {
     EXPECT_EQ(Selected(), Texts{"Zz new"});
     EXPECT_TRUE(InView("Zz new"));
     EXPECT_EQ(hostcall::Get(0, "M", "Zz new").bytes, "text");
+}
+
+TEST_F(ListPlaceTest, ASettingRenamedInPlaceKeepsTheSelectionOnItsNewRow) {
+    OpenOn(0, "M");
+    Select({"Item7"});
+    DoubleClickCell("Item7", 0);
+    HWND editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    SetWindowTextA(editor, "Zulu");
+    Press(editor, VK_RETURN);
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_EQ(Selected(), Texts{"Zulu"});
+    EXPECT_TRUE(InView("Zulu"));
+    EXPECT_EQ(hostcall::Get(0, "M", "Zulu").number, 7u);
+    EXPECT_EQ(Row("Item7"), -1);
 }
