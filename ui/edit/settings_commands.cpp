@@ -335,8 +335,7 @@ void ShowSettingContextMenu(HWND mainWindow, NMHDR* notification) {
 void ShowRowMenu(HWND mainWindow, HWND list, int row, const POINT* place) {
     SettingsListData* data = GetSettingsListData(list);
     if (!data) return;
-    Hit hit = {row, 0, false};
-    if (hit.row < 0) {
+    if (row < 0) {
         ShowNewMenu(mainWindow, *data, place);
         return;
     }
@@ -344,15 +343,15 @@ void ShowRowMenu(HWND mainWindow, HWND list, int row, const POINT* place) {
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_ITEM);
     TranslateMenuItems(popup);
-    std::string name = RowName(list, hit.row);
-    TrimRowMenu(popup, RowType(list, hit.row), SelectedCount(list));
+    std::string name = RowName(list, row);
+    TrimRowMenu(popup, RowType(list, row), SelectedCount(list));
     int watch = FindWatch(data->contact, data->module, name.c_str());
     if (watch != kNoWatch) CheckMenuItem(popup, ID_SETTING_WATCH, MF_BYCOMMAND | MF_CHECKED);
     UINT command = TrackMenu(popup, mainWindow, place);
     DestroyMenu(menu);
     // The record is taken again: showing the menu let other changes in.
     data = GetSettingsListData(list);
-    if (data) RunRowCommand(mainWindow, list, *data, hit.row, name, command, watch);
+    if (data) RunRowCommand(mainWindow, list, *data, row, name, command, watch);
 }
 
 void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
