@@ -26,8 +26,12 @@ struct Cue {
     bool drawnByControl;
 };
 
+bool CueShown(HWND box, const Cue& cue) {
+    return !cue.drawnByControl && GetWindowTextLengthA(box) == 0 && GetFocus() != box;
+}
+
 void DrawCue(HWND box, const Cue& cue, HDC dc) {
-    if (cue.drawnByControl || GetWindowTextLengthA(box) != 0 || GetFocus() == box) return;
+    if (!CueShown(box, cue)) return;
     RECT area;
     SendMessageA(box, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(box, WM_GETFONT, 0, 0));
@@ -63,10 +67,14 @@ LRESULT CALLBACK FilterBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPa
             InvalidateRect(box, nullptr, TRUE);
             break;
         case WM_PAINT: {
-            LRESULT result = DefSubclassProc(box, message, wParam, lParam);
-            HDC dc = GetDC(box);
+            // The box paints into the DC it is handed, and the cue goes over
+            // it: one paint, one DC.
+            if (wParam || !CueShown(box, cue)) break;
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(box, &paint);
+            LRESULT result = DefSubclassProc(box, WM_PAINT, reinterpret_cast<WPARAM>(dc), 0);
             DrawCue(box, cue, dc);
-            ReleaseDC(box, dc);
+            EndPaint(box, &paint);
             return result;
         }
         case WM_PRINTCLIENT: {

@@ -183,15 +183,26 @@ void RefreshSettings(HWND window) {
     }
 }
 
+// True when another window of this process is in front: the Find dialog or
+// the watch window the jump was asked for from. The front is never taken
+// from another program.
+bool OursInFront(HWND window) {
+    HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    if (!front || front == window) return false;
+    GetWindowThreadProcessId(front, &process);
+    return process == GetCurrentProcessId();
+}
+
 // The window comes to the front, restored when it was minimised, with the
 // keyboard on the found row; a filter that hides the row is cleared.
 void OnJump(HWND window, const SearchResult* jump) {
     if (!jump || !SelectModuleItem(GetDlgItem(window, IDC_TREE), jump->contact, jump->module)) return;
     if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
-    SetForegroundWindow(window);
+    if (OursInFront(window)) SetForegroundWindow(window);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     FillSettingsList(list, jump->contact, jump->module);
-    SetFocus(list);
+    if (GetActiveWindow() == window) SetFocus(list);
     if (jump->kind == 0) return;
     if (!SelectSettingRow(list, jump->setting) && !SettingsFilter().empty()) {
         SetDlgItemTextA(window, IDC_FILTER, "");
