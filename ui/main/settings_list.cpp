@@ -78,10 +78,10 @@ struct Row {
 
 bool IsNumber(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
 
-// Every row of the module in the sort order; `shown` holds those the filter
-// lets through, in the same order, one per row of the list control.
 }  // namespace
 
+// Every row of the module in the sort order; `shown` holds those the filter
+// lets through, in the same order, one per row of the list control.
 struct ListRows {
     std::vector<std::unique_ptr<Row>> all;
     std::vector<Row*> shown;
