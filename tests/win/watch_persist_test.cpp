@@ -69,12 +69,17 @@ TEST_F(WatchPersistTest, WatchesComeBackAfterARestartAndThoseOfDeletedContactsAr
     host::StopHost();
     started_ = false;
 
-    // A real host process with Korvane reads the watches at start.
-    ASSERT_EQ(RunHostProgram("--db \"" + path + "\" --exit-after 3 \"" + KorvaneDllPath() + "\"", 30000), 0);
-    StartWith({}, path);
-    EXPECT_EQ(Watches(), "W1\n" + std::to_string(kept) + "\tS\tKept\todd%09name%0A%25\n0\tS\tWhole\tw\n");
-    host::StopHost();
-    started_ = false;
+    // A real host process with Korvane reads the watches at start, twice:
+    // the first drops the gone contact's, the second finds what it kept.
+    const std::string left = "W1\n" + std::to_string(kept) + "\tS\tKept\todd%09name%0A%25\n0\tS\tWhole\tw\n";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(RunHostProgram("--db \"" + path + "\" --exit-after 3 \"" + KorvaneDllPath() + "\"", 30000), 0);
+        StartWith({}, path);
+        EXPECT_EQ(Watches(), left);
+        host::StopHost();
+        started_ = false;
+    }
 
     ModalAnswerer answerer;     // no message is shown for the dropped watch
     HWND watches = OpenWatchWindowOn(path);
