@@ -9,6 +9,7 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "plugin/module_name.h"
+#include "watch/watch_store.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ void FillKnownModulesAndRegisterIcons() {
     ParseCoreModules(text, RegisterThroughHost, nullptr);
     ReadKnownModulesLists();
     RegisterIconsWithLibrary();
+    LoadStoredWatches();
 }
 
 }  // namespace

@@ -59,8 +59,9 @@ def rc_string(line):
             text.append("\\")
             i += 2
             continue
+        # A menu item's "\t" sets its key apart, as the resource compiler reads it.
         if line[i] == "\\" and i + 1 < len(line) and line[i + 1] == "t":
-            text.append("\t")      # a menu item's key text follows a tab
+            text.append("\t")
             i += 2
             continue
         text.append(line[i])

@@ -59,6 +59,7 @@
 #define IDC_TREE                        1000
 #define IDC_SETTINGS                    1001
 #define IDC_SPLITTER                    1006
+#define IDC_FILTER                      1150  /* the filter box above the settings list */
 
 /* Add-module dialog (IDD_ADD_MODULE) */
 #define IDC_ADDMOD_NAME                 1004
@@ -150,6 +151,12 @@
 #define ID_MAIN_IMPORT_FROM_TEXT        40054
 #define ID_MAIN_DELETE_MODULE           40057
 #define ID_MAIN_COMPARE                 40140
+
+/* Commands: the "&Edit" pop-up of the main menu */
+#define ID_EDIT_COPY                    40120
+#define ID_EDIT_COPY_PATH               40121
+#define ID_EDIT_PASTE                   40122
+#define ID_EDIT_FILTER                  40123
 
 /* Commands: watch window menu (IDM_WATCH) */
 #define ID_WATCH_EXIT                   40003

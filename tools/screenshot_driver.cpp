@@ -209,6 +209,77 @@ void WatchSetting(HWND main, const char* module, const char* setting) {
     Settle();
 }
 
+// Types the text into the control as posted key presses, which the host's
+// loop turns into characters as it does for the keyboard.
+void TypeInto(HWND control, const char* text) {
+    SetFocus(control);
+    for (const char* c = text; *c; ++c) {
+        WORD key = static_cast<WORD>(VkKeyScanA(*c) & 0xFF);
+        PostMessageA(control, WM_KEYDOWN, key, 1);
+        PostMessageA(control, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        Settle();
+    }
+}
+
+// The picture of an open menu is taken while its loop waits for input: a
+// hook on this thread sees WM_ENTERIDLE, asks for the picture of the window
+// with its pop-up, waits for it without handling messages (the menu loop is
+// not to be entered again), then closes the menu with two Escapes.
+struct MenuShot {
+    HHOOK hook = nullptr;
+    HWND window = nullptr;
+    const char* name = nullptr;
+    bool requested = false;
+    bool taken = false;
+};
+MenuShot gMenuShot;
+
+HWND OpenPopupMenuWindow() { return FindTopWindow("#32768", ""); }
+
+LRESULT CALLBACK MenuShotHook(int code, WPARAM wParam, LPARAM lParam) {
+    const CWPSTRUCT* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_ENTERIDLE && call->wParam == MSGF_MENU && !gMenuShot.requested) {
+        HWND popup = OpenPopupMenuWindow();
+        if (popup) {
+            gMenuShot.requested = true;
+            RECT r = {}, menu = {};
+            GetWindowRect(gMenuShot.window, &r);
+            GetWindowRect(popup, &menu);
+            UnionRect(&r, &r, &menu);
+            char geometry[64];
+            snprintf(geometry, sizeof geometry, "%ld %ld %ld %ld\n", static_cast<long>(r.left),
+                     static_cast<long>(r.top), static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+            std::string taken = PathOf(std::string(gMenuShot.name) + ".taken");
+            DeleteFileA(taken.c_str());
+            WriteFileText(std::string(gMenuShot.name) + ".request", geometry);
+            for (DWORD start = GetTickCount(); !Exists(taken) && GetTickCount() - start < kShotWaitMs;) Sleep(50);
+            gMenuShot.taken = Exists(taken);
+            PostMessageA(call->hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageA(call->hwnd, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+            PostMessageA(call->hwnd, WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageA(call->hwnd, WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Opens the menu bar's pop-up of this mnemonic as Alt and the letter do, and
+// has the script take the window with the pop-up open.
+void ShootMenu(HWND window, char mnemonic, const char* name) {
+    SetForegroundWindow(window);
+    Settle();
+    gMenuShot = MenuShot();
+    gMenuShot.window = window;
+    gMenuShot.name = name;
+    gMenuShot.hook = SetWindowsHookExA(WH_CALLWNDPROC, MenuShotHook, nullptr, GetCurrentThreadId());
+    Require(gMenuShot.hook != nullptr, name);
+    PostMessageA(window, WM_SYSCOMMAND, SC_KEYMENU, mnemonic);
+    bool ended = PumpUntil([] { return gMenuShot.taken && !OpenPopupMenuWindow(); }, kShotWaitMs);
+    UnhookWindowsHookEx(gMenuShot.hook);
+    Require(ended && gMenuShot.taken, name);
+    Settle();
+}
+
 void RunShots() {
     HWND main = WaitForDialog("Korvane", "the main window");
     TreeGrowth growth;
@@ -223,6 +294,16 @@ void RunShots() {
     SendMessageA(Tree(main), WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
     SetFocus(List(main));
     Shoot(main, "main-window");
+
+    // The filter: a few letters typed into its box narrow the list.
+    TypeInto(GetDlgItem(main, IDC_FILTER), "font");
+    Shoot(main, "main-window-filter");
+    PostMessageA(GetDlgItem(main, IDC_FILTER), WM_KEYDOWN, VK_ESCAPE, 1);
+    PostMessageA(GetDlgItem(main, IDC_FILTER), WM_KEYUP, VK_ESCAPE, static_cast<LPARAM>(0xC0000001u));
+    Settle();
+    ShowSetting(main, "SRMsg", "Greeting");
+    SetFocus(List(main));
+    ShootMenu(main, 'e', "edit-menu");
 
     // A double click on the Type cell opens the edit dialog.
     LPARAM typeCell = CellPoint(List(main), "Greeting", 2);

@@ -6,6 +6,7 @@
 
 #include "db/value_text.h"
 #include "plugin/host.h"
+#include "plugin/module_name.h"
 #include "transfer/ask_file.h"
 #include "plugin/state.h"
 #include "res/resource.h"
@@ -35,7 +36,7 @@ void ReportImport(const ImportReport& report) {
     FormatText(text, sizeof text, CheckedFormat(Translate(kSkippedLinesFormat), kSkippedLinesFormat),
                static_cast<unsigned>(report.written), static_cast<unsigned>(report.skipped),
                static_cast<unsigned>(report.firstSkippedLine));
-    MessageBoxA(nullptr, text, "Korvane", MB_OK);
+    MessageBoxA(nullptr, text, kModuleName, MB_OK);
 }
 
 void ImportSettings(HostContact contact, const char* text) {

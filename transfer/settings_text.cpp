@@ -18,40 +18,59 @@ const size_t kDecimalTextSize = 16;         // "-2147483648" and its zero
 const size_t kBlobChunkBytes = 256;         // BLOB bytes turned into text at a time
 const size_t kBlobChunkTextSize = kBlobChunkBytes * 3 + 1;
 const size_t kExportBufferSize = 64 * 1024;
+const size_t kMaxBlobLength = 0xFFFF;       // a BLOB's length is 16 bits
+
+// Where the writer's text goes: a file, or a text in memory.
+struct Out {
+    FILE* file;
+    std::string* text;
+};
+
+void Put(Out& out, const char* bytes, size_t length) {
+    if (out.file) {
+        fwrite(bytes, 1, length, out.file);
+    } else {
+        out.text->append(bytes, length);
+    }
+}
+
+void Put(Out& out, const char* text) { Put(out, text, strlen(text)); }
+
+bool Failed(const Out& out) { return out.file && ferror(out.file); }
 
 // ---- the value types: the text after the letter, both ways ----
 
-void WriteByteText(const SettingValue& value, FILE* file) {
+void WriteByteText(const SettingValue& value, Out& file) {
     char text[kDecimalTextSize];
     FormatText(text, sizeof text, "%u", static_cast<unsigned>(value.byteValue));
-    fputs(text, file);
+    Put(file, text);
 }
 
-void WriteWordText(const SettingValue& value, FILE* file) {
+void WriteWordText(const SettingValue& value, Out& file) {
     char text[kDecimalTextSize];
     FormatText(text, sizeof text, "%u", static_cast<unsigned>(value.wordValue));
-    fputs(text, file);
+    Put(file, text);
 }
 
-void WriteDwordText(const SettingValue& value, FILE* file) {
+void WriteDwordText(const SettingValue& value, Out& file) {
     char text[kDecimalTextSize];
     FormatText(text, sizeof text, "%d", static_cast<int>(static_cast<int32_t>(value.dwordValue)));
-    fputs(text, file);
+    Put(file, text);
 }
 
 // The text is the copy the host handed out, ours until it is released.
-void WriteStringText(const SettingValue& value, FILE* file) {
+void WriteStringText(const SettingValue& value, Out& file) {
     if (!value.text) return;
     for (char* at = value.text; *at; ++at) {
         if (*at == '\r') *at = '\x02';
         if (*at == '\n') *at = '\x03';
     }
-    fputs(value.text, file);
+    Put(file, value.text);
 }
 
 // "%02X " per byte, through a fixed buffer, so a BLOB of any length needs no
 // memory of its own.
-void WriteBlobText(const SettingValue& value, FILE* file) {
+void WriteBlobText(const SettingValue& value, Out& file) {
     static const char kDigits[] = "0123456789ABCDEF";
     char text[kBlobChunkTextSize];
     size_t length = value.blob.length;
@@ -62,7 +81,7 @@ void WriteBlobText(const SettingValue& value, FILE* file) {
             text[at++] = kDigits[value.blobBytes[i] & 15];
             text[at++] = ' ';
         }
-        fwrite(text, 1, at, file);
+        Put(file, text, at);
     }
 }
 
@@ -126,8 +145,8 @@ bool ReadBlobText(char* text, SettingValue* value) {
 struct ValueType {
     char letter;
     uint8_t type;
-    void (*write)(const SettingValue& value, FILE* file);
-    bool (*read)(char* text, SettingValue* value);
+    void (*write)(const SettingValue& value, Out& file);
+    bool (*read)(char* text, SettingValue* value);      // none: never imported
 };
 
 const ValueType kValueTypes[] = {
@@ -152,14 +171,14 @@ const ValueType* TypeByLetter(char letter) {
 
 // ---- the writer ----
 
-void WriteSettingLine(const char* name, const SettingValue& value, FILE* file) {
+void WriteSettingLine(const char* name, const SettingValue& value, Out& file) {
     const ValueType* row = TypeByCode(value.type);
     if (!row) return;
     const char letter[] = {'=', row->letter, 0};
-    fputs(name, file);
-    fputs(letter, file);
+    Put(file, name);
+    Put(file, letter);
     row->write(value, file);
-    fputs(kLineEnd, file);
+    Put(file, kLineEnd);
 }
 
 // A label holding a line break would put lines of its own into the file,
@@ -169,13 +188,13 @@ void KeepOnOneLine(char* label) {
         if (*at == '\r' || *at == '\n') *at = ' ';
 }
 
-void WriteContactHeader(HostContact contact, FILE* file) {
+void WriteContactHeader(HostContact contact, Out& file) {
     char label[kContactLabelSize] = "Settings";
     if (contact != 0) ContactLabel(contact, label, sizeof label);
     KeepOnOneLine(label);
-    fputs("CONTACT: ", file);
-    fputs(label, file);
-    fputs(kLineEnd, file);
+    Put(file, "CONTACT: ");
+    Put(file, label);
+    Put(file, kLineEnd);
 }
 
 // The host's contact walk from the start (0) or after a contact; 0 at its
@@ -186,52 +205,84 @@ HostContact ContactAfter(HostContact contact) {
     return next == kServiceNotFound ? 0 : static_cast<HostContact>(next);
 }
 
+bool ModuleSection(HostContact contact, const char* module, Out& file) {
+    if (ModuleIsEmpty(contact, module)) return true;
+    NameList settings;
+    bool listed = ListSettings(contact, module, &settings);
+    Put(file, "[");
+    Put(file, module);
+    Put(file, "]");
+    Put(file, kLineEnd);
+    for (const NameNode* setting = settings.head; setting; setting = setting->next) {
+        ReadValue read(contact, module, setting->text);
+        if (read.ok()) WriteSettingLine(setting->text, read.value(), file);
+    }
+    Put(file, kLineEnd);
+    FreeNameList(&settings);
+    return listed;
+}
+
 // Every module of the list that the contact holds; false at the first
 // failure, after which nothing more is written.
-bool WriteSections(HostContact contact, const NameList& modules, FILE* file) {
+bool WriteSections(HostContact contact, const NameList& modules, Out& file) {
     for (const NameNode* module = modules.head; module; module = module->next) {
-        if (!ExportModuleSection(contact, module->text, file) || ferror(file)) return false;
+        if (!ModuleSection(contact, module->text, file) || Failed(file)) return false;
     }
     return true;
+}
+
+bool SettingsText(HostContact contact, const char* module, const NameList& modules, Out& file) {
+    bool complete = true;
+    if (contact == kWholeDatabase) {
+        Put(file, "Settings");
+        Put(file, kLineEnd);
+        complete = WriteSections(0, modules, file);
+        Put(file, kLineEnd);
+        for (HostContact c = ContactAfter(0); c && complete && !Failed(file); c = ContactAfter(c)) {
+            WriteContactHeader(c, file);
+            complete = WriteSections(c, modules, file);
+            Put(file, kLineEnd);
+        }
+    } else {
+        WriteContactHeader(contact, file);
+        complete = module ? ModuleSection(contact, module, file) : WriteSections(contact, modules, file);
+        Put(file, kLineEnd);
+    }
+    return complete && !Failed(file);
 }
 
 }  // namespace
 
 bool ExportModuleSection(HostContact contact, const char* module, FILE* file) {
-    if (ModuleIsEmpty(contact, module)) return true;
-    NameList settings;
-    bool listed = ListSettings(contact, module, &settings);
-    fputs("[", file);
-    fputs(module, file);
-    fputs("]", file);
-    fputs(kLineEnd, file);
-    for (const NameNode* setting = settings.head; setting; setting = setting->next) {
-        ReadValue read(contact, module, setting->text);
-        if (read.ok()) WriteSettingLine(setting->text, read.value(), file);
-    }
-    fputs(kLineEnd, file);
-    FreeNameList(&settings);
-    return listed;
+    Out out = {file, nullptr};
+    return ModuleSection(contact, module, out);
 }
 
 bool WriteSettingsText(HostContact contact, const char* module, const NameList& modules, FILE* file) {
-    bool complete = true;
-    if (contact == kWholeDatabase) {
-        fputs("Settings", file);
-        fputs(kLineEnd, file);
-        complete = WriteSections(0, modules, file);
-        fputs(kLineEnd, file);
-        for (HostContact c = ContactAfter(0); c && complete && !ferror(file); c = ContactAfter(c)) {
-            WriteContactHeader(c, file);
-            complete = WriteSections(c, modules, file);
-            fputs(kLineEnd, file);
-        }
-    } else {
-        WriteContactHeader(contact, file);
-        complete = module ? ExportModuleSection(contact, module, file) : WriteSections(contact, modules, file);
-        fputs(kLineEnd, file);
+    Out out = {file, nullptr};
+    return SettingsText(contact, module, modules, out);
+}
+
+std::string SettingsTextOf(HostContact contact, const char* module, const NameList& modules) {
+    std::string text;
+    Out out = {nullptr, &text};
+    SettingsText(contact, module, modules, out);
+    return text;
+}
+
+std::string SettingLinesOf(HostContact contact, const char* module, const std::vector<std::string>& settings) {
+    std::string text;
+    Out out = {nullptr, &text};
+    Put(out, "[");
+    Put(out, module);
+    Put(out, "]");
+    Put(out, kLineEnd);
+    for (const std::string& setting : settings) {
+        ReadValue read(contact, module, setting.c_str());
+        if (read.ok()) WriteSettingLine(setting.c_str(), read.value(), out);
     }
-    return complete && !ferror(file);
+    Put(out, kLineEnd);
+    return text;
 }
 
 ExportResult ExportToFile(const char* path, HostContact contact, const char* module, const NameList& modules) {
@@ -529,7 +580,10 @@ void VisitSettingsText(char* text, const SettingsTextVisitor& visitor) {
     }
 }
 
-void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file) { WriteSettingLine(name, value, file); }
+void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file) {
+    Out out = {file, nullptr};
+    WriteSettingLine(name, value, out);
+}
 
 ImportReport ImportSettingsBytes(HostContact contact, const char* bytes, size_t size) {
     MemoryBytes source = {bytes, size};

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "db/names.h"
 #include "plugin/host_api.h"
@@ -32,6 +34,12 @@ bool ExportModuleSection(HostContact contact, const char* module, FILE* file);
 // module none). True when every byte reached the stream; the writing stops at
 // the first error.
 bool WriteSettingsText(HostContact contact, const char* module, const NameList& modules, FILE* file);
+
+// The same texts in memory: the scope as WriteSettingsText writes it, and
+// the "[module]" header with the lines of these settings of it, as an export
+// of the module writes them, then the empty line that ends the section.
+std::string SettingsTextOf(HostContact contact, const char* module, const NameList& modules);
+std::string SettingLinesOf(HostContact contact, const char* module, const std::vector<std::string>& settings);
 
 enum ExportResult {
     kExportWritten,

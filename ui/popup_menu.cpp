@@ -6,3 +6,8 @@ UINT TrackMenuAtCursor(HMENU menu, HWND owner) {
     return static_cast<UINT>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y,
                                             0, owner, nullptr));
 }
+
+UINT TrackMenuAt(HMENU menu, HWND owner, POINT place) {
+    return static_cast<UINT>(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_RIGHTBUTTON, place.x, place.y, 0, owner, nullptr));
+}

@@ -16,6 +16,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/settings_list.h"
 #include "ui/translate_dialog.h"
+#include "watch/watch_store.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ void OnCommand(HWND window, int command) {
             break;
         case ID_WATCH_DELETE_ALL:
             RemoveAllWatches();
+            StoreWatches();
             SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
             break;
         case ID_WATCH_RELOAD:

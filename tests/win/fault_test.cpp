@@ -215,11 +215,11 @@ TEST_F(FaultListTest, FailedListingKeepsTheRowsShownAndSaysSo) {
 
 TEST_F(FaultListTest, SettingUnreadableDuringTheFillGetsNoRow) {
     WriteFour(0);
-    // The fill reads the names last-first: the first read is "d"'s.
+    // The fill reads the names in the host's order: the first read is "a"'s.
     Fail(kGet, 1, true);
     FillSettingsList(list_, 0, "M");
     ExpectFailed(kGet);
-    EXPECT_EQ(Names(), "a;b;c;");
+    EXPECT_EQ(Names(), "b;c;d;");
     host::ClearHostFaults();
     // A STRING or BLOB the host cannot copy is unreadable as well.
     host::DbFailValueCopies();

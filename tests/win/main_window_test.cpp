@@ -12,9 +12,12 @@ TEST_F(MainWindowTest, FirstOpeningUsesTheDefaultPlacementAndLayout) {
     GetClientRect(window, &client);
     RECT tree = {0, 0, 297, client.bottom};
     RECT splitter = {297, 0, 300, client.bottom};
-    RECT list = {300, 0, client.right, client.bottom};
+    // The filter box stands above the list, as wide as it.
+    RECT filter = {300, 0, client.right, 20};
+    RECT list = {300, 22, client.right, client.bottom};
     EXPECT_TRUE(ChildRect(window, IDC_TREE) == tree) << Describe(ChildRect(window, IDC_TREE));
     EXPECT_TRUE(ChildRect(window, IDC_SPLITTER) == splitter) << Describe(ChildRect(window, IDC_SPLITTER));
+    EXPECT_TRUE(ChildRect(window, IDC_FILTER) == filter) << Describe(ChildRect(window, IDC_FILTER));
     EXPECT_TRUE(ChildRect(window, IDC_SETTINGS) == list) << Describe(ChildRect(window, IDC_SETTINGS));
     EXPECT_EQ(Stored("Maximised"), 0u);
 }
@@ -29,8 +32,10 @@ TEST_F(MainWindowTest, LayoutFollowsTheWindowsSizeAndTheStoredSplitter) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 700 - (OuterRect(window).right - OuterRect(window).left - client.right));
     RECT tree = {0, 0, 117, client.bottom};
-    RECT list = {120, 0, client.right, client.bottom};
+    RECT filter = {120, 0, client.right, 20};
+    RECT list = {120, 22, client.right, client.bottom};
     EXPECT_TRUE(ChildRect(window, IDC_TREE) == tree) << Describe(ChildRect(window, IDC_TREE));
+    EXPECT_TRUE(ChildRect(window, IDC_FILTER) == filter) << Describe(ChildRect(window, IDC_FILTER));
     EXPECT_TRUE(ChildRect(window, IDC_SETTINGS) == list) << Describe(ChildRect(window, IDC_SETTINGS));
 }
 

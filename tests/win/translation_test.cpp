@@ -100,7 +100,7 @@ TEST_F(TranslationTest, MainWindowItsMenuTreeWordsAndSettingsListAreTranslated) 
         texts.push_back({"settings list type of " + Cell(row, 0), Cell(row, 2)});
     }
     ExpectAllTranslated(texts);
-    EXPECT_EQ(menu.size(), 19u);
+    EXPECT_EQ(menu.size(), 24u);     // with the "&Edit" pop-up and its four items, "&Tools" and its one
     ASSERT_GE(host::MainMenuItemCount(), 1);
     EXPECT_TRUE(ShownAsIs("host main menu item", host::MainMenuItemText(0))) << host::MainMenuItemText(0);
     EXPECT_EQ(Labels(Children(tree, TVI_ROOT)), (std::vector<std::string>{"{{Settings}}", "{{Contacts}}"}));

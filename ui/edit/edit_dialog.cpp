@@ -15,6 +15,7 @@
 #include "res/resource.h"
 #include "ui/edit/edit_refusals.h"
 #include "ui/edit/typed_number.h"
+#include "ui/main/settings_list.h"
 #include "ui/messages.h"
 #include "ui/window_text.h"
 #include "ui/translate_dialog.h"
@@ -228,6 +229,8 @@ bool Save(HWND dialog, const EditSettingData& data) {
     // stays open with what the user typed.
     Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, replaced}, name.c_str(), value);
     ReportReplaced(result);
+    // A new or renamed setting's row is where the user looks next.
+    if (result == Replaced::kStored && (renamed || !data.setting[0])) ShowStoredSetting(data.contact, data.module, name.c_str());
     return result == Replaced::kStored;
 }
 

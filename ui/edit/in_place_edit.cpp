@@ -103,7 +103,9 @@ bool Rename(HWND editor, const InPlaceEditData& data, const SettingValue& value,
     } else {
         WriteSettingValue(data.contact, data.module, name.c_str(), value);
     }
-    if (Exists(data, name)) DeleteSetting(data.contact, data.module, data.setting);
+    if (!Exists(data, name)) return true;
+    DeleteSetting(data.contact, data.module, data.setting);
+    ShowStoredSetting(data.contact, data.module, name.c_str());
     return true;
 }
 

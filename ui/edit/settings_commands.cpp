@@ -16,12 +16,15 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "search/find_dialog.h"
+#include "ui/edit/clipboard_commands.h"
 #include "ui/edit/convert.h"
 #include "ui/edit/edit_dialog.h"
 #include "ui/edit/in_place_edit.h"
+#include "ui/main/list_filter.h"
 #include "ui/main/settings_list.h"
 #include "ui/popup_menu.h"
 #include "watch/watch_list.h"
+#include "watch/watch_store.h"
 #include "watch/watch_window.h"
 #include "plugin/module_name.h"
 
@@ -91,12 +94,17 @@ uint8_t NewType(UINT command) {
     }
 }
 
-void ShowNewMenu(HWND mainWindow, const SettingsListData& data) {
+// The menu shows at the pointer for a click, at the row for a key (place given).
+UINT TrackMenu(HMENU popup, HWND mainWindow, const POINT* place) {
+    return place ? TrackMenuAt(popup, mainWindow, *place) : TrackMenuAtCursor(popup, mainWindow);
+}
+
+void ShowNewMenu(HWND mainWindow, const SettingsListData& data, const POINT* place) {
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_NEW_ITEM);
     TranslateMenuItems(popup);
-    UINT command = TrackMenuAtCursor(popup, mainWindow);
+    UINT command = TrackMenu(popup, mainWindow, place);
     DestroyMenu(menu);
     if (uint8_t type = NewType(command)) OpenNewSettingDialog(data.contact, data.module, type, mainWindow);
 }
@@ -151,6 +159,7 @@ void ToggleWatch(const SettingsListData& data, const std::string& name, int foun
     } else {
         AddWatch(data.contact, data.module, name.c_str());
     }
+    StoreWatches();
     RefillWatchWindow();
 }
 
@@ -238,8 +247,57 @@ SettingsListData* RecordForKey(HWND list) {
 
 int SelectionMark(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0)); }
 
+bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The row a key's menu is for: the focused row when it is selected, else the
+// first selected one; kNoRow with none selected.
+int KeyboardMenuRow(HWND list) {
+    int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0 && (ListView_GetItemState(list, focused, LVIS_SELECTED) & LVIS_SELECTED)) return focused;
+    return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+// Shift+F10 or the Apps key: the menu a right click on the row would open,
+// shown below the row's label (or at the list's corner for the "new" menu).
+void ShowKeyboardMenu(HWND list) {
+    int row = KeyboardMenuRow(list);
+    POINT place = {0, 0};
+    RECT cell = {};
+    cell.left = LVIR_LABEL;
+    if (row >= 0) {
+        SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        if (SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&cell)))
+            place = {cell.left, cell.bottom};
+    }
+    ClientToScreen(list, &place);
+    ShowRowMenu(GetParent(list), list, row, &place);
+}
+
+// The "&Edit" keys of the list; true when the key was one of them.
+bool OnEditKey(HWND list, WPARAM key) {
+    if (!Held(VK_CONTROL)) return false;
+    HWND mainWindow = GetParent(list);
+    switch (key) {
+        case 'C':
+            RunClipboardCommand(mainWindow, Held(VK_SHIFT) ? ID_EDIT_COPY_PATH : ID_EDIT_COPY, false);
+            return true;
+        case 'V':
+            RunClipboardCommand(mainWindow, ID_EDIT_PASTE, false);
+            return true;
+        case 'L':
+            FocusFilterBox(mainWindow);
+            return true;
+    }
+    return false;
+}
+
+// The characters Ctrl+C, Ctrl+V and Ctrl+L type: the list's search by typing
+// must not take them as a name's first letter.
+bool IsEditKeyCharacter(WPARAM character) { return character == 0x03 || character == 0x16 || character == 0x0C; }
+
 // True when the key was consumed.
 bool OnKeyDown(HWND list, WPARAM key) {
+    if (OnEditKey(list, key)) return true;
     switch (key) {
         case VK_DELETE: {
             SettingsListData* data = RecordForKey(list);
@@ -272,26 +330,30 @@ bool OnKeyDown(HWND list, WPARAM key) {
 
 void ShowSettingContextMenu(HWND mainWindow, NMHDR* notification) {
     HWND list = notification->hwndFrom;
+    Hit hit = HitTest(list, reinterpret_cast<NMITEMACTIVATE*>(notification)->ptAction);
+    ShowRowMenu(mainWindow, list, hit.row, nullptr);
+}
+
+void ShowRowMenu(HWND mainWindow, HWND list, int row, const POINT* place) {
     SettingsListData* data = GetSettingsListData(list);
     if (!data) return;
-    Hit hit = HitTest(list, reinterpret_cast<NMITEMACTIVATE*>(notification)->ptAction);
-    if (hit.row < 0) {
-        ShowNewMenu(mainWindow, *data);
+    if (row < 0) {
+        ShowNewMenu(mainWindow, *data, place);
         return;
     }
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_ITEM);
     TranslateMenuItems(popup);
-    std::string name = RowName(list, hit.row);
-    TrimRowMenu(popup, RowType(list, hit.row), SelectedCount(list));
+    std::string name = RowName(list, row);
+    TrimRowMenu(popup, RowType(list, row), SelectedCount(list));
     int watch = FindWatch(data->contact, data->module, name.c_str());
     if (watch != kNoWatch) CheckMenuItem(popup, ID_SETTING_WATCH, MF_BYCOMMAND | MF_CHECKED);
-    UINT command = TrackMenuAtCursor(popup, mainWindow);
+    UINT command = TrackMenu(popup, mainWindow, place);
     DestroyMenu(menu);
     // The record is taken again: showing the menu let other changes in.
     data = GetSettingsListData(list);
-    if (data) RunRowCommand(mainWindow, list, *data, hit.row, name, command, watch);
+    if (data) RunRowCommand(mainWindow, list, *data, row, name, command, watch);
 }
 
 void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
@@ -307,6 +369,10 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
         case NM_CLICK:
             if (SettingsListData* data = GetSettingsListData(list)) OnClick(list, data, point);
             break;
+        case LVN_COLUMNCLICK:
+            CommitEditor(GetSettingsListData(list));
+            SortSettingsListBy(list, reinterpret_cast<NMLISTVIEW*>(notification)->iSubItem);
+            break;
     }
 }
 
@@ -314,6 +380,18 @@ LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPA
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
         OpenCompareWindow(GetParent(list));
+        return 0;
+    }
+    if (message == WM_CHAR && IsEditKeyCharacter(wParam) && Held(VK_CONTROL)) return 0;
+    // A menu from the keyboard: Shift+F10 and the Apps key are handled here,
+    // and kept from the default handling that would ask again with
+    // WM_CONTEXTMENU at -1,-1 (which is answered the same way).
+    if ((message == WM_SYSKEYDOWN || message == WM_KEYDOWN) && wParam == VK_F10 && Held(VK_SHIFT)) {
+        ShowKeyboardMenu(list);
+        return 0;
+    }
+    if ((message == WM_CONTEXTMENU && lParam == -1) || (message == WM_KEYUP && wParam == VK_APPS)) {
+        ShowKeyboardMenu(list);
         return 0;
     }
     return CallWindowProcA(gSettingsListPreviousProc, list, message, wParam, lParam);

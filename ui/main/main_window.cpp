@@ -14,12 +14,15 @@
 #include "transfer/export.h"
 #include "transfer/import_dialog.h"
 #include "transfer/import_file.h"
+#include "ui/edit/clipboard_commands.h"
 #include "ui/edit/settings_commands.h"
 #include "ui/main/list_follow.h"
+#include "ui/main/list_filter.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/main/tree_commands.h"
 #include "watch/watch_list.h"
+#include "watch/watch_store.h"
 #include "watch/watch_window.h"
 #include "ui/translate_dialog.h"
 #include "plugin/module_name.h"
@@ -32,6 +35,9 @@ const int kMinWidth = 200;
 const int kMinHeight = 150;
 const uint32_t kDefaultWidth = 500;
 const uint32_t kDefaultHeight = 250;
+// The filter box's height above the settings list, and the gap below it.
+const int kFilterHeight = 20;
+const int kFilterGap = 2;
 
 // Set as the dialog's user value once initialisation has begun: the size and
 // move messages that window creation sends before it must not touch the
@@ -113,6 +119,7 @@ BOOL Initialise(HWND window) {
         GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SettingsListKeyProc)));
     TranslateDialog(window);
     TranslateMainMenu(window);
+    SetupFilterBox(window);
     RestorePlacement(window);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     return TRUE;
@@ -174,16 +181,31 @@ void RefreshSettings(HWND window) {
     }
 }
 
+// True when another window of this process is in front: the Find dialog or
+// the watch window the jump was asked for from. The front is never taken
+// from another program.
+bool OursInFront(HWND window) {
+    HWND front = GetForegroundWindow();
+    DWORD process = 0;
+    if (!front || front == window) return false;
+    GetWindowThreadProcessId(front, &process);
+    return process == GetCurrentProcessId();
+}
+
+// The window comes to the front, restored when it was minimised, with the
+// keyboard on the found row; a filter that hides the row is cleared.
 void OnJump(HWND window, const SearchResult* jump) {
     if (!jump || !SelectModuleItem(GetDlgItem(window, IDC_TREE), jump->contact, jump->module)) return;
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    if (OursInFront(window)) SetForegroundWindow(window);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     FillSettingsList(list, jump->contact, jump->module);
+    if (GetActiveWindow() == window) SetFocus(list);
     if (jump->kind == 0) return;
-    LVFINDINFOA find = {};
-    find.flags = LVFI_STRING;
-    find.psz = jump->setting;
-    int row = static_cast<int>(SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    if (row >= 0) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    if (!SelectSettingRow(list, jump->setting) && !SettingsFilter().empty()) {
+        SetDlgItemTextA(window, IDC_FILTER, "");
+        SelectSettingRow(list, jump->setting);
+    }
 }
 
 void OnNotify(HWND window, NMHDR* notification) {
@@ -212,6 +234,7 @@ void OnCommand(HWND window, int command) {
             break;
         case ID_MAIN_WATCHES_DELETE_ALL:
             RemoveAllWatches();
+            StoreWatches();
             break;
         case ID_MAIN_FIND_REPLACE:
             OpenReplaceDialog(window);
@@ -231,6 +254,14 @@ void OnCommand(HWND window, int command) {
         case ID_MAIN_COMPARE:
             OpenCompareWindow(window);
             break;
+        case ID_EDIT_COPY:
+        case ID_EDIT_COPY_PATH:
+        case ID_EDIT_PASTE:
+            RunClipboardCommand(window, command, GetFocus() == GetDlgItem(window, IDC_TREE));
+            break;
+        case ID_EDIT_FILTER:
+            FocusFilterBox(window);
+            break;
     }
 }
 
@@ -244,6 +275,7 @@ void OnDestroy(HWND window) {
         SendMessageA(GetDlgItem(window, IDC_TREE), TVM_SETIMAGELIST, TVSIL_NORMAL, 0));
     if (treeImages) ImageList_Destroy(treeImages);
     ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
+    ReleaseFilterBox(window);
     if (gTreePreviousProc)
         SetWindowLongPtrA(GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gTreePreviousProc));
     if (gSettingsListPreviousProc)
@@ -279,7 +311,15 @@ int LayoutMainWindow(void*, HostLParam splitter, ResizeControl* control) {
         case IDC_SETTINGS:
             control->left = p;
             control->right = control->newWidth;
-            break;
+            control->top = kFilterHeight + kFilterGap;
+            control->bottom = control->newHeight;
+            return 0;
+        case IDC_FILTER:
+            control->left = p;
+            control->right = control->newWidth;
+            control->top = 0;
+            control->bottom = kFilterHeight;
+            return 0;
         default:
             return 0;
     }
@@ -293,6 +333,11 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_INITDIALOG:
             return Initialise(window);
         case WM_COMMAND:
+            // The box's changes arrive whatever key is held: Escape clears it.
+            if (LOWORD(wParam) == IDC_FILTER) {
+                if (HIWORD(wParam) == EN_CHANGE) OnFilterChanged(window);
+                return TRUE;
+            }
             OnCommand(window, LOWORD(wParam));
             return TRUE;
         case WM_NOTIFY:

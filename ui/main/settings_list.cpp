@@ -5,17 +5,21 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "db/host_limits.h"
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "ui/list_order.h"
+#include "ui/main/list_filter.h"
 #include "watch/shown_changes.h"
+#include "plugin/module_name.h"
 
 namespace {
 
@@ -41,42 +45,6 @@ void SetCell(HWND list, int row, int column, const char* text) {
     SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
-int InsertRow(HWND list, const char* name) {
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.iItem = 0x7FFFFFFF;
-    item.pszText = const_cast<char*>(name);
-    return static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
-const size_t kRowNameSize = 256;        // a setting name, up to 255 bytes, and its zero
-
-void ReadRowName(HWND list, int row, char* text, size_t size) {
-    LVITEMA item = {};
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = static_cast<int>(size);
-    text[0] = 0;
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-// Every row's name by its index, for a batch of changes: one pass over the
-// rows instead of one search per change.
-std::unordered_map<std::string, int> RowsByName(HWND list) {
-    std::unordered_map<std::string, int> rows;
-    int count = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    rows.reserve(static_cast<size_t>(count));
-    for (int row = 0; row < count; ++row) {
-        char name[kRowNameSize];
-        ReadRowName(list, row, name, sizeof name);
-        rows.emplace(name, row);
-    }
-    return rows;
-}
-
-// Small batches are applied one change at a time; larger ones read the rows once.
-const size_t kSmallBatch = 4;
-
 // A new small image list of the five type icons, or none with the reason shown.
 HIMAGELIST MakeTypeImages() {
     HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 5, 0);
@@ -97,6 +65,262 @@ HIMAGELIST MakeTypeImages() {
     return images;
 }
 
+// ---- the rows kept for the module shown ----
+
+// What a row shows, and what it is sorted by.
+struct Row {
+    std::string name;
+    std::string data;
+    const char* type;       // translated
+    std::string size;
+    uint8_t typeCode;
+    uint32_t number;        // BYTE, WORD, DWORD
+    size_t bytes;           // the size column's number
+};
+
+bool IsNumber(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
+
+}  // namespace
+
+// Every row of the module in the sort order; `shown` holds those the filter
+// lets through, in the same order, one per row of the list control.
+struct ListRows {
+    std::vector<std::unique_ptr<Row>> all;
+    std::vector<Row*> shown;
+};
+
+namespace {
+
+// The order and the filter belong to the main window's list; one main window
+// is open at a time.
+struct ListView {
+    int sortColumn = kSortName;
+    bool descending = false;
+    std::string filter;
+};
+ListView gView;
+
+// The place the user had in the module shown last, kept over a clearing so
+// that a refill of the same module (after a command rebuilt the tree) finds it.
+struct Place {
+    HostContact contact = 0;
+    std::string module;
+    bool kept = false;
+    std::vector<std::string> selected;
+    std::string focused;
+    std::string top;
+    int topIndex = 0;
+};
+Place gPlace;
+
+bool ReadRow(HostContact contact, const char* module, const char* name, Row* row) {
+    ReadValue read(contact, module, name);
+    if (!read.ok()) return false;
+    const SettingValue& value = read.value();
+    const char* type = TypeName(value.type);
+    if (!type) return false;
+    std::vector<char> data(DataTextSize(value));
+    char size[kSizeTextSize];
+    FormatValueData(value, data.data(), data.size());
+    FormatValueSize(value, size, sizeof size);
+    row->name = name;
+    row->data = data.data();
+    row->type = Translate(type);
+    row->size = size;
+    row->typeCode = value.type;
+    row->number = value.type == kTypeByte ? value.byteValue : value.type == kTypeWord ? value.wordValue
+                  : value.type == kTypeDword                  ? value.dwordValue
+                                                              : 0;
+    row->bytes = value.type == kTypeBlob     ? value.blob.length
+                 : value.type == kTypeString ? (value.text ? strlen(value.text) + 1 : 1)
+                 : value.type == kTypeByte   ? 1
+                 : value.type == kTypeWord   ? 2
+                                             : 4;
+    return true;
+}
+
+int Sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
+
+// Numbers by value and before every text; texts in natural order.
+int CompareData(const Row& a, const Row& b) {
+    bool numberA = IsNumber(a.typeCode), numberB = IsNumber(b.typeCode);
+    if (numberA != numberB) return numberA ? -1 : 1;
+    if (numberA) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    return Sign(NaturalCompare(a.data.c_str(), b.data.c_str()));
+}
+
+int CompareBy(int column, const Row& a, const Row& b) {
+    int result = 0;
+    switch (column) {
+        case kSortData: result = CompareData(a, b); break;
+        case kSortType: result = Sign(NaturalCompare(a.type, b.type)); break;
+        case kSortSize: result = a.bytes < b.bytes ? -1 : a.bytes > b.bytes ? 1 : 0; break;
+        default: break;
+    }
+    // Rows equal in the column keep the order of their names.
+    return result ? result : Sign(NaturalCompare(a.name.c_str(), b.name.c_str()));
+}
+
+bool Before(const Row* a, const Row* b) {
+    int result = CompareBy(gView.sortColumn, *a, *b);
+    return gView.descending ? result > 0 : result < 0;
+}
+
+bool Passes(const Row& row) {
+    return gView.filter.empty() || ContainsIgnoringCase(row.name.c_str(), gView.filter.c_str()) ||
+           ContainsIgnoringCase(row.data.c_str(), gView.filter.c_str());
+}
+
+void WriteCells(HWND list, int index, const Row& row) {
+    LVITEMA image = {};
+    image.mask = LVIF_IMAGE;
+    image.iItem = index;
+    image.iImage = TypeImage(row.typeCode);
+    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&image));
+    SetCell(list, index, 1, row.data.c_str());
+    SetCell(list, index, 2, row.type);
+    SetCell(list, index, 3, row.size.c_str());
+}
+
+void InsertListRow(HWND list, int index, const Row& row) {
+    LVITEMA item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE;
+    item.iItem = index;
+    item.pszText = const_cast<char*>(row.name.c_str());
+    item.iImage = TypeImage(row.typeCode);
+    index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    if (index < 0) return;
+    SetCell(list, index, 1, row.data.c_str());
+    SetCell(list, index, 2, row.type);
+    SetCell(list, index, 3, row.size.c_str());
+}
+
+// The list places rows where it is told: its own sorting would put them
+// elsewhere than the rows kept here.
+void TakeOverOrder(HWND list) {
+    LONG_PTR style = GetWindowLongPtrA(list, GWL_STYLE);
+    if (style & (LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_NOSORTHEADER))
+        SetWindowLongPtrA(list, GWL_STYLE, style & ~(LVS_SORTASCENDING | LVS_SORTDESCENDING | LVS_NOSORTHEADER));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    if (header) {
+        LONG_PTR headerStyle = GetWindowLongPtrA(header, GWL_STYLE);
+        if (!(headerStyle & HDS_BUTTONS)) SetWindowLongPtrA(header, GWL_STYLE, headerStyle | HDS_BUTTONS);
+    }
+}
+
+std::string RowText(HWND list, int row) {
+    char name[kMaxSettingNameLength + 1] = "";
+    ListView_GetItemText(list, row, 0, name, sizeof name);
+    return name;
+}
+
+Place PlaceOf(HWND list) {
+    Place place;
+    const SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->module) return place;
+    place.contact = data->contact;
+    place.module = data->module;
+    place.kept = true;
+    place.selected = SelectedSettingNames(list);
+    int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (focused >= 0) place.focused = RowText(list, focused);
+    place.topIndex = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+    if (place.topIndex >= 0 && place.topIndex < ListView_GetItemCount(list)) place.top = RowText(list, place.topIndex);
+    return place;
+}
+
+int ShownIndex(const ListRows& rows, const std::string& name) {
+    for (size_t i = 0; i < rows.shown.size(); ++i)
+        if (rows.shown[i]->name == name) return static_cast<int>(i);
+    return kNoRow;
+}
+
+void ScrollToTop(HWND list, int index) {
+    int count = ListView_GetItemCount(list);
+    if (index <= 0 || count == 0) return;
+    if (index >= count) index = count - 1;
+    RECT first = {};
+    first.left = LVIR_BOUNDS;
+    if (!SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first))) return;
+    int height = first.bottom - first.top;
+    int now = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+    if (height > 0) SendMessageA(list, LVM_SCROLL, 0, (index - now) * height);
+}
+
+void RestorePlace(HWND list, const ListRows& rows, const Place& place) {
+    for (const std::string& name : place.selected) {
+        int index = ShownIndex(rows, name);
+        if (index != kNoRow) ListView_SetItemState(list, index, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    int focused = place.focused.empty() ? kNoRow : ShownIndex(rows, place.focused);
+    if (focused != kNoRow) {
+        ListView_SetItemState(list, focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        SendMessageA(list, LVM_SETSELECTIONMARK, 0, focused);
+    }
+    int top = place.top.empty() ? kNoRow : ShownIndex(rows, place.top);
+    ScrollToTop(list, top != kNoRow ? top : place.topIndex);
+}
+
+// The rows the filter lets through, put into the list control afresh.
+void ShowRows(HWND list, ListRows& rows) {
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    rows.shown.clear();
+    for (const auto& row : rows.all) {
+        if (!Passes(*row)) continue;
+        InsertListRow(list, static_cast<int>(rows.shown.size()), *row);
+        rows.shown.push_back(row.get());
+    }
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void SortRows(ListRows& rows) {
+    std::stable_sort(rows.all.begin(), rows.all.end(),
+                     [](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) { return Before(a.get(), b.get()); });
+}
+
+// Shows the rows again in the current order and filter, where the user was.
+void Reshow(HWND list) {
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return;
+    Place place = PlaceOf(list);
+    ShowRows(list, *data->rows);
+    RestorePlace(list, *data->rows, place);
+    ShowFilterCount(GetParent(list));
+}
+
+size_t KeptIndex(const ListRows& rows, const char* name) {
+    for (size_t i = 0; i < rows.all.size(); ++i)
+        if (rows.all[i]->name == name) return i;
+    return rows.all.size();
+}
+
+// Takes the row out of both sequences and out of the list control.
+std::unique_ptr<Row> TakeRow(HWND list, ListRows& rows, size_t index) {
+    std::unique_ptr<Row> row = std::move(rows.all[index]);
+    rows.all.erase(rows.all.begin() + static_cast<std::ptrdiff_t>(index));
+    auto shown = std::find(rows.shown.begin(), rows.shown.end(), row.get());
+    if (shown != rows.shown.end()) {
+        SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(shown - rows.shown.begin()), 0);
+        rows.shown.erase(shown);
+    }
+    return row;
+}
+
+// Puts the row into its sorted place, and into the list when the filter shows it.
+void PlaceRow(HWND list, ListRows& rows, std::unique_ptr<Row> row) {
+    Row* placed = row.get();
+    auto at = std::upper_bound(rows.all.begin(), rows.all.end(), placed,
+                               [](const Row* a, const std::unique_ptr<Row>& b) { return Before(a, b.get()); });
+    rows.all.insert(at, std::move(row));
+    if (!Passes(*placed)) return;
+    auto shownAt = std::upper_bound(rows.shown.begin(), rows.shown.end(), placed, Before);
+    int index = static_cast<int>(shownAt - rows.shown.begin());
+    rows.shown.insert(shownAt, placed);
+    InsertListRow(list, index, *placed);
+}
+
 }  // namespace
 
 UINT ImageListColourFlags() {
@@ -111,7 +335,13 @@ SettingsListData* GetSettingsListData(HWND list) {
     return reinterpret_cast<SettingsListData*>(GetWindowLongPtrA(list, GWLP_USERDATA));
 }
 
-void SetupSettingsColumns(HWND list) { AddListColumns(list, kColumns, sizeof kColumns / sizeof kColumns[0]); }
+void SetupSettingsColumns(HWND list) {
+    AddListColumns(list, kColumns, sizeof kColumns / sizeof kColumns[0]);
+    TakeOverOrder(list);
+    uint32_t column = ReadNumberSetting(0, kModuleName, "SortColumn", kSortName);
+    gView.sortColumn = column <= kSortSize ? static_cast<int>(column) : kSortName;
+    gView.descending = ReadNumberSetting(0, kModuleName, "SortDescending", 0) != 0;
+}
 
 void AddListColumns(HWND list, const ListColumn* columns, int count) {
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
@@ -134,7 +364,12 @@ void EmptySettingsList(HWND list) {
     SettingsListData* data = GetSettingsListData(list);
     if (data) {
         if (data->inPlaceEditor) SendMessageA(data->inPlaceEditor, WM_COMMAND, IDCANCEL, 0);
+        data = GetSettingsListData(list);
+    }
+    if (data) {
+        gPlace = PlaceOf(list);
         SetWindowLongPtrA(list, GWLP_USERDATA, 0);
+        delete data->rows;
         free(data->module);
         free(data);
     }
@@ -164,14 +399,21 @@ void FillSettingsList(HWND list, HostContact contact, const char* module) {
         ShowError("Error Loading Setting List");
         return;
     }
+    TakeOverOrder(list);
     EmptySettingsList(list);
+    // A refill of the module shown last goes back to where the user was.
+    Place place = gPlace.kept && gPlace.contact == contact && gPlace.module == module ? gPlace : Place();
+    gPlace = Place();
     SettingsListData* data = static_cast<SettingsListData*>(calloc(1, sizeof(SettingsListData)));
     if (data) {
         data->contact = contact;
         data->module = CopyText(module);
         data->inPlaceEditor = nullptr;
         data->lastClickedRow = kNoRow;
-        if (!data->module) {
+        data->rows = new (std::nothrow) ListRows;
+        if (!data->module || !data->rows) {
+            delete data->rows;
+            free(data->module);
             free(data);
             data = nullptr;
         }
@@ -183,77 +425,148 @@ void FillSettingsList(HWND list, HostContact contact, const char* module) {
         ImageList_Destroy(old);
     }
     HIMAGELIST images = MakeTypeImages();
-    if (images) {
+    if (images && data) {
         SendMessageA(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
-        // Rows go in with drawing suspended: a visible list redraws on every insert.
-        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-        // The sorted list finds a new row's place from its first row on: rows
-        // given last-first each land at the top at once.
-        std::vector<const char*> order;
-        for (NameNode* node = names.head; node; node = node->next) order.push_back(node->text);
-        std::stable_sort(order.begin(), order.end(), [](const char* a, const char* b) { return _stricmp(a, b) > 0; });
-        for (const char* name : order) {
-            ReadValue read(contact, module, name);
-            if (!read.ok()) continue;
-            ShowSettingRow(list, contact, module, name, InsertRow(list, name));
+        for (NameNode* node = names.head; node; node = node->next) {
+            std::unique_ptr<Row> row(new Row);
+            if (ReadRow(contact, module, node->text, row.get())) data->rows->all.push_back(std::move(row));
         }
-        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(list, nullptr, TRUE);
+        SortRows(*data->rows);
+        // Rows go in with drawing suspended: a visible list redraws on every insert.
+        ShowRows(list, *data->rows);
+        RestorePlace(list, *data->rows, place);
+    } else if (images) {
+        ImageList_Destroy(images);
     }
+    ShowFilterCount(GetParent(list));
     FreeNameList(&names);
 }
 
 void ShowSettingRow(HWND list, HostContact contact, const char* module, const char* setting, int row) {
-    ReadValue read(contact, module, setting);
-    if (!read.ok() || row < 0) return;
-    const SettingValue& value = read.value();
-    const char* type = TypeName(value.type);
-    if (!type) return;
-    std::vector<char> data(DataTextSize(value));
-    char size[kSizeTextSize];
-    FormatValueData(value, data.data(), data.size());
-    FormatValueSize(value, size, sizeof size);
-    LVITEMA image = {};
-    image.mask = LVIF_IMAGE;
-    image.iItem = row;
-    image.iImage = TypeImage(value.type);
-    SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&image));
-    SetCell(list, row, 1, data.data());
-    SetCell(list, row, 2, Translate(type));
-    SetCell(list, row, 3, size);
+    Row read;
+    if (row < 0 || !ReadRow(contact, module, setting, &read)) return;
+    WriteCells(list, row, read);
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows || static_cast<size_t>(row) >= data->rows->shown.size()) return;
+    Row* kept = data->rows->shown[static_cast<size_t>(row)];
+    if (kept->name == setting) *kept = read;
 }
 
-// The list view's own search ignores case: each row it offers is checked
-// byte for byte before it counts.
 int FindSettingRow(HWND list, const char* name) {
-    LVFINDINFOA find = {};
-    find.flags = LVFI_STRING;
-    find.psz = name;
-    int row = -1;
-    for (;;) {
-        row = static_cast<int>(
-            SendMessageA(list, LVM_FINDITEMA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&find)));
-        if (row < 0) return kNoRow;
-        char text[kRowNameSize];
-        ReadRowName(list, row, text, sizeof text);
-        if (strcmp(text, name) == 0) return row;
-    }
+    const SettingsListData* data = GetSettingsListData(list);
+    return data && data->rows ? ShownIndex(*data->rows, name) : kNoRow;
 }
 
 void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
-    int row = FindSettingRow(list, setting);
-    if (row < 0) row = InsertRow(list, setting);
-    ShowSettingRow(list, contact, module, setting, row);
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return;
+    std::unique_ptr<Row> row(new Row);
+    if (!ReadRow(contact, module, setting, row.get())) return;
+    ListRows& rows = *data->rows;
+    size_t index = KeptIndex(rows, setting);
+    bool selected = false;
+    bool focused = false;
+    if (index < rows.all.size()) {
+        int shown = ShownIndex(rows, setting);
+        if (shown != kNoRow) {
+            UINT state = ListView_GetItemState(list, shown, LVIS_SELECTED | LVIS_FOCUSED);
+            selected = (state & LVIS_SELECTED) != 0;
+            focused = (state & LVIS_FOCUSED) != 0;
+            // A row whose place does not change is only rewritten.
+            bool afterPrevious = index == 0 || !Before(row.get(), rows.all[index - 1].get());
+            bool beforeNext = index + 1 == rows.all.size() || !Before(rows.all[index + 1].get(), row.get());
+            if (afterPrevious && beforeNext && Passes(*row)) {
+                *rows.all[index] = *row;
+                WriteCells(list, shown, *rows.all[index]);
+                return;
+            }
+        }
+        TakeRow(list, rows, index);
+    }
+    const Row* placed = row.get();
+    PlaceRow(list, rows, std::move(row));
+    int shown = ShownIndex(rows, placed->name);
+    if (shown != kNoRow && (selected || focused))
+        ListView_SetItemState(list, shown, (selected ? LVIS_SELECTED : 0) | (focused ? LVIS_FOCUSED : 0),
+                              LVIS_SELECTED | LVIS_FOCUSED);
+    ShowFilterCount(GetParent(list));
+}
+
+bool RemoveSettingRow(HWND list, const char* setting) {
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return false;
+    size_t index = KeptIndex(*data->rows, setting);
+    if (index >= data->rows->all.size()) return false;
+    TakeRow(list, *data->rows, index);
+    ShowFilterCount(GetParent(list));
+    return true;
+}
+
+void SetSettingsFilter(HWND list, const char* text) {
+    if (gView.filter == text) return;
+    gView.filter = text;
+    Reshow(list);
+}
+
+const std::string& SettingsFilter() { return gView.filter; }
+
+int HiddenSettingsRows(HWND list) {
+    const SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return 0;
+    return static_cast<int>(data->rows->all.size() - data->rows->shown.size());
+}
+
+void SortSettingsListBy(HWND list, int column) {
+    if (column < kSortName || column > kSortSize) return;
+    gView.descending = column == gView.sortColumn ? !gView.descending : false;
+    gView.sortColumn = column;
+    WriteByteSetting(0, kModuleName, "SortColumn", static_cast<uint8_t>(column));
+    WriteByteSetting(0, kModuleName, "SortDescending", gView.descending ? 1 : 0);
+    SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return;
+    SortRows(*data->rows);
+    Reshow(list);
+}
+
+int SettingsSortColumn() { return gView.sortColumn; }
+bool SettingsSortDescending() { return gView.descending; }
+
+bool SelectSettingRow(HWND list, const char* setting) {
+    const SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return false;
+    int index = ShownIndex(*data->rows, setting);
+    // A name that differs only in case finds the row too, as the list's own search would.
+    for (size_t i = 0; index == kNoRow && i < data->rows->shown.size(); ++i)
+        if (_stricmp(data->rows->shown[i]->name.c_str(), setting) == 0) index = static_cast<int>(i);
+    if (index == kNoRow) return false;
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemState(list, index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SendMessageA(list, LVM_SETSELECTIONMARK, 0, index);
+    SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+    return true;
+}
+
+void ShowStoredSetting(HostContact contact, const char* module, const char* setting) {
+    HWND list = gPlugin.mainWindow ? GetDlgItem(gPlugin.mainWindow, IDC_SETTINGS) : nullptr;
+    const SettingsListData* data = list ? GetSettingsListData(list) : nullptr;
+    if (!data || data->contact != contact || !data->module || strcmp(data->module, module) != 0) return;
+    SelectSettingRow(list, setting);
+}
+
+std::vector<std::string> SelectedSettingNames(HWND list) {
+    std::vector<std::string> names;
+    int row = -1;
+    while ((row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0)
+        names.push_back(RowText(list, row));
+    return names;
 }
 
 void FollowSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
-    bool exists = ReadValue(contact, module, setting).ok();
-    if (exists) {
+    if (ReadValue(contact, module, setting).ok()) {
         UpdateSettingRow(list, contact, module, setting);
-        return;
+    } else {
+        RemoveSettingRow(list, setting);
     }
-    int row = FindSettingRow(list, setting);
-    if (row != kNoRow) SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
 }
 
 void FollowSettingRows(HWND list, const std::vector<std::string>& names) {
@@ -261,30 +574,8 @@ void FollowSettingRows(HWND list, const std::vector<std::string>& names) {
     if (!shown || names.empty()) return;
     HostContact contact = shown->contact;
     std::string module = shown->module;
-    if (names.size() <= kSmallBatch) {
-        for (const std::string& name : names) FollowSettingRow(list, contact, module.c_str(), name.c_str());
-        return;
-    }
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    std::unordered_map<std::string, int> rows = RowsByName(list);
-    std::vector<int> gone;
-    std::vector<const std::string*> added;
-    for (const std::string& name : names) {
-        auto row = rows.find(name);
-        bool exists = ReadValue(contact, module.c_str(), name.c_str()).ok();
-        if (row == rows.end()) {
-            if (exists) added.push_back(&name);
-        } else if (exists) {
-            ShowSettingRow(list, contact, module.c_str(), name.c_str(), row->second);
-        } else {
-            gone.push_back(row->second);
-        }
-    }
-    // From the bottom up, so that the rows still to go keep their places.
-    std::sort(gone.rbegin(), gone.rend());
-    for (int row : gone) SendMessageA(list, LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
-    for (const std::string* name : added)
-        ShowSettingRow(list, contact, module.c_str(), name->c_str(), InsertRow(list, name->c_str()));
+    for (const std::string& name : names) FollowSettingRow(list, contact, module.c_str(), name.c_str());
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
 }

@@ -18,10 +18,13 @@
 #include "transfer/export.h"
 #include "transfer/import_dialog.h"
 #include "transfer/import_file.h"
+#include "ui/edit/clipboard_commands.h"
+#include "ui/main/list_filter.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/popup_menu.h"
 #include "watch/watch_list.h"
+#include "watch/watch_store.h"
 #include "watch/watch_window.h"
 
 WNDPROC gTreePreviousProc = nullptr;
@@ -59,6 +62,7 @@ void ToggleModuleWatch(const TreeTarget& target, int found) {
     } else {
         AddWatch(target.data->contact, target.label, nullptr);
     }
+    StoreWatches();
     RefillWatchWindow();
 }
 
@@ -172,6 +176,28 @@ bool OnKeyReleased(HWND tree, WPARAM key) {
     return false;
 }
 
+bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// Ctrl+C copies the selected item as export text, Ctrl+L goes to the filter.
+bool OnEditKey(HWND tree, WPARAM key) {
+    if (!Held(VK_CONTROL) || Held(VK_SHIFT)) return false;
+    if (key == 'C') RunClipboardCommand(GetParent(tree), ID_EDIT_COPY, true);
+    if (key == 'L') FocusFilterBox(GetParent(tree));
+    return key == 'C' || key == 'L';
+}
+
+// Shift+F10 or the Apps key: the selected item's menu, below its label.
+void ShowKeyboardMenu(HWND tree) {
+    HTREEITEM item = TreeView_GetSelection(tree);
+    if (!item) return;
+    TreeView_EnsureVisible(tree, item);
+    RECT label = {};
+    POINT place = {0, 0};
+    if (TreeView_GetItemRect(tree, item, &label, TRUE)) place = {label.left, label.bottom};
+    ClientToScreen(tree, &place);
+    TreeItemMenu(GetParent(tree), tree, item, &place);
+}
+
 bool IsCommandKey(WPARAM key) {
     return key == VK_DELETE || key == VK_F2 || key == VK_F3 || key == VK_F5 || key == VK_UP || key == VK_DOWN;
 }
@@ -180,8 +206,12 @@ bool IsCommandKey(WPARAM key) {
 
 void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
     HWND tree = notification->hwndFrom;
+    TreeItemMenu(mainWindow, tree, TreeItemAtMessage(tree), nullptr);
+}
+
+void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place) {
     TreeTarget target;
-    if (!ReadTarget(tree, TreeItemAtMessage(tree), &target)) return;
+    if (!ReadTarget(tree, item, &target)) return;
     int position = MenuPosition(*target.data);
     if (position == kNoMenu) return;
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
@@ -190,7 +220,7 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
     TranslateMenuItems(popup);
     if (position == POS_CONTEXT_MODULE && FindWatch(target.data->contact, target.label, nullptr) != kNoWatch)
         CheckMenuItem(popup, ID_MODULE_WATCH, MF_BYCOMMAND | MF_CHECKED);
-    UINT command = TrackMenuAtCursor(popup, mainWindow);
+    UINT command = place ? TrackMenuAt(popup, mainWindow, *place) : TrackMenuAtCursor(popup, mainWindow);
     DestroyMenu(menu);
     // Showing the menu let other messages in: the item may be gone, and the
     // watch list may have moved, so the watch is looked up again.
@@ -207,6 +237,17 @@ LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM
     WNDPROC previous = gTreePreviousProc;
     if (IsCompareKey(message, wParam)) {
         OpenCompareWindow(GetParent(tree));
+        return 0;
+    }
+    if (message == WM_KEYDOWN && OnEditKey(tree, wParam)) return 0;
+    // The characters those keys type would start the tree's search by typing.
+    if (message == WM_CHAR && (wParam == 0x03 || wParam == 0x0C) && Held(VK_CONTROL)) return 0;
+    if ((message == WM_SYSKEYDOWN || message == WM_KEYDOWN) && wParam == VK_F10 && Held(VK_SHIFT)) {
+        ShowKeyboardMenu(tree);
+        return 0;
+    }
+    if ((message == WM_CONTEXTMENU && lParam == -1) || (message == WM_KEYUP && wParam == VK_APPS)) {
+        ShowKeyboardMenu(tree);
         return 0;
     }
     if (message == WM_KEYUP && IsCommandKey(wParam)) {
