@@ -10,7 +10,7 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/settings_text.h"
-#include "ui/main/tree.h"
+#include "ui/main/main_messages.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void ImportSettings(HostContact contact, char* text) {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     ImportSettingsText(contact, text);
     SetCursor(previous);
-    if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
+    ReportTreeRebuild();
 }
 
 bool ImportTextFile(HostContact contact, const char* path) {

@@ -14,7 +14,7 @@
 #include "db/read_value.h"
 #include "plugin/state.h"
 #include "res/resource.h"
-#include "ui/main/main_window.h"
+#include "ui/main/main_messages.h"
 #include "ui/main/settings_list.h"
 #include "watch/setting_changed.h"
 #include "watch/popup.h"

@@ -51,7 +51,7 @@ TEST_F(TreeKeysTest, UpAndDownChangeTheListWhenTheKeyIsReleased) {
     EXPECT_EQ(Rows(), 0) << "an item that is no module empties the list";
 }
 
-TEST_F(TreeKeysTest, F3OpensTheFindDialogAndF5RebuildsTheTreeWithoutFollowingTheSelection) {
+TEST_F(TreeKeysTest, F3OpensTheFindDialogAndF5RebuildsTheTreeKeepingTheSelection) {
     hostcall::WriteByte(0, "A", "a", 1);
     OpenOn();
     Select(Module(Settings(), "A"));
@@ -71,7 +71,8 @@ TEST_F(TreeKeysTest, F3OpensTheFindDialogAndF5RebuildsTheTreeWithoutFollowingThe
         [&] { return host::RunningPluginThreads() == 0 && Settings() && Settings() != before; }, kWait));
     host::PumpPending();
     EXPECT_NE(Module(Settings(), "A"), nullptr);
-    EXPECT_EQ(Rows(), 0) << "the rebuilt tree shows no module until one is chosen";
+    EXPECT_EQ(TreeView_GetSelection(tree_), Module(Settings(), "A")) << "the rebuilt tree keeps its selection";
+    EXPECT_EQ(Rows(), 1) << "and shows the selected module again";
 }
 
 TEST_F(TreeKeysTest, DeleteOnAModuleAsksThenDeletesTheModuleAndItsItem) {

@@ -17,6 +17,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/main/tree_commands.h"
+#include "ui/main/tree_items.h"
 #include "watch/setting_changed.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
@@ -297,6 +298,12 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case WM_TREEFILLBATCH:
             ApplyTreeBatch(window, reinterpret_cast<const void*>(wParam));
+            return TRUE;
+        case WM_MODULESCHANGED:
+            FollowModulesChanged(GetDlgItem(window, IDC_TREE), static_cast<HostContact>(wParam));
+            return TRUE;
+        case WM_REBUILDTREE:
+            RefreshTree(GetDlgItem(window, IDC_TREE));
             return TRUE;
         case WM_JUMPTOSETTING:
             OnJump(window, reinterpret_cast<const SearchResult*>(wParam));

@@ -18,17 +18,12 @@
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree_commands.h"
+#include "ui/main/tree_images.h"
+#include "ui/main/tree_items.h"
+#include "ui/main/tree_order.h"
+#include "ui/main/tree_shape.h"
 
 namespace {
-
-// Tree images, by index.
-const int kTreeIcons[] = {IDI_SETTINGS,        IDI_CLOSED_KNOWN_MODULE, IDI_OPEN_KNOWN_MODULE,
-                          IDI_CONTACTS_GROUP,  IDI_UNKNOWN_CONTACT,     IDI_CLOSED_UNKNOWN_MODULE,
-                          IDI_OPEN_UNKNOWN_MODULE, IDI_KNOWN_CONTACT};
-const int kImageSettings = 0;
-const int kImageContacts = 3;
-const int kImageUnknownContact = 4;
-const int kImageKnownContact = 7;
 
 // Items of one batch name their parent by one of these or by an earlier
 // item's index in the same batch.
@@ -50,8 +45,8 @@ struct PendingItem {
     int image;
     int selectedImage;
     bool bold;
-    bool button;        // always shows an expand button
-    bool first;         // inserted first among its siblings instead of sorted
+    int children;       // as ItemLook's
+    bool first;         // inserted first among its siblings instead of last
 };
 
 struct TreeBatch {
@@ -63,6 +58,7 @@ struct TreeBatch {
     // tree has it, so what is left afterwards is the fill's to destroy.
     mutable HIMAGELIST images = nullptr;
     bool expandSettings = false;        // after the items
+    bool done = false;                  // the fill's last batch: the tree takes its shape back
     std::vector<PendingItem> items;
 };
 
@@ -72,6 +68,9 @@ std::mutex gFillLock;                   // held by the one fill working on the t
 // The "Settings" and "Contacts" items of the fill being applied; the window's thread only.
 HTREEITEM gSettingsItem = nullptr;
 HTREEITEM gContactsItem = nullptr;
+// The shape the tree had before the rebuild under way; the window's thread only.
+bool gShapePending = false;
+TreeShape gPendingShape;
 
 bool Superseded(long fill) { return gNewestFill.load() != fill; }
 
@@ -84,6 +83,7 @@ bool Send(HWND tree, TreeBatch* batch) {
     batch->takeDown = false;
     batch->clear = false;
     batch->expandSettings = false;
+    batch->done = false;
     batch->items.clear();
     return !Superseded(batch->fill);
 }
@@ -94,10 +94,10 @@ PendingItem ModuleItem(int parent, const NameNode* module, HostContact contact) 
                        module->text,
                        known ? kItemKnownModule : kItemUnknownModule,
                        contact,
-                       known ? 1 : 5,
-                       known ? 2 : 6,
+                       ModuleImage(known),
+                       ModuleOpenImage(known),
                        false,
-                       false,
+                       0,
                        false};
 }
 
@@ -118,44 +118,45 @@ HIMAGELIST MakeTreeImages() {
     return images;
 }
 
-// The label of a contact item and its image.
-void ContactLabel(HostContact contact, char* label, size_t size, int* image) {
-    const char* name = reinterpret_cast<const char*>(CallHostService("CList/GetContactDisplayName", contact, 0));
-    if (!name || reinterpret_cast<HostResult>(name) == kServiceNotFound) name = "";
-    HostResult loaded = CallHostService("Proto/GetContactBaseProto", contact, 0);
-    if (loaded && loaded != kServiceNotFound) {
-        *image = kImageKnownContact;
-        FormatText(label, size, "%s (%s)", name, reinterpret_cast<const char*>(loaded));
-        return;
-    }
-    *image = kImageUnknownContact;
-    char protocol[64];
-    char nick[256];
-    if (!ReadStringSetting(contact, "Protocol", "p", protocol, sizeof protocol)) {
-        FormatText(label, size, "%s", name);
-    } else if (ReadStringSetting(contact, protocol, "Nick", nick, sizeof nick)) {
-        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), nick, protocol);
-    } else {
-        // A recorded protocol without a nick: the display name, still marked as unloaded.
-        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), name, protocol);
-    }
-}
+struct ContactEntry {
+    HostContact contact;
+    int image;
+};
 
-bool AddContactItems(HWND tree, TreeBatch* batch, const NameList& modules) {
+// Every contact, in the tree's order of their labels. Whether a contact shows
+// an expand button, and its modules, are asked only when the tree needs them.
+bool AddContactItems(HWND tree, TreeBatch* batch) {
+    std::vector<ContactEntry> contacts;
+    std::vector<std::string> labels;
     for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
          contact && static_cast<HostResult>(contact) != kServiceNotFound;
          contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+        if (Superseded(batch->fill)) return false;
         char label[kTreeLabelSize];
         int image = kImageUnknownContact;
-        ContactLabel(contact, label, sizeof label, &image);
-        int index = static_cast<int>(batch->items.size());
-        batch->items.push_back(
-            PendingItem{kParentContacts, label, kItemContact, contact, image, image, false, true, false});
-        for (const NameNode* module = modules.head; module; module = module->next)
-            if (!ModuleIsEmpty(contact, module->text)) batch->items.push_back(ModuleItem(index, module, contact));
+        TreeContactLabel(contact, label, sizeof label, &image);
+        contacts.push_back(ContactEntry{contact, image});
+        labels.push_back(label);
+    }
+    for (size_t index : TreeOrder(labels)) {
+        const ContactEntry& entry = contacts[index];
+        batch->items.push_back(PendingItem{kParentContacts, std::move(labels[index]), kItemContact, entry.contact,
+                                           entry.image, entry.image, false, I_CHILDRENCALLBACK, false});
         if (batch->items.size() >= kBatchItems && !Send(tree, batch)) return false;
     }
     return true;
+}
+
+// The NULL contact's modules under "Settings", in the tree's order.
+void AddSettingsItems(TreeBatch* batch, const NameList& modules) {
+    std::vector<const NameNode*> held;
+    std::vector<std::string> labels;
+    for (const NameNode* module = modules.head; module; module = module->next) {
+        if (ModuleIsEmpty(0, module->text)) continue;
+        held.push_back(module);
+        labels.push_back(module->text);
+    }
+    for (size_t index : TreeOrder(labels)) batch->items.push_back(ModuleItem(kParentSettings, held[index], 0));
 }
 
 void SendFill(HWND tree, TreeBatch& batch) {
@@ -188,14 +189,16 @@ void SendFill(HWND tree, TreeBatch& batch) {
     char settings[kTreeLabelSize];
     FormatText(settings, sizeof settings, "%s", Translate("Settings"));
     batch.items.push_back(PendingItem{kParentRoot, Translate("Contacts"), kItemContacts, 0, kImageContacts,
-                                      kImageContacts, true, true, true});
+                                      kImageContacts, true, 1, true});
     batch.items.push_back(PendingItem{kParentRoot, settings, kItemContact, 0, kImageSettings, kImageSettings,
-                                      false, true, true});
-    for (const NameNode* module = modules.head; module; module = module->next)
-        if (!ModuleIsEmpty(0, module->text)) batch.items.push_back(ModuleItem(kParentSettings, module, 0));
-    batch.expandSettings = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
-    if (Send(tree, &batch) && AddContactItems(tree, &batch, modules) && !batch.items.empty()) Send(tree, &batch);
+                                      false, 1, true});
+    AddSettingsItems(&batch, modules);
     FreeNameList(&modules);
+    batch.expandSettings = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
+    if (Send(tree, &batch) && AddContactItems(tree, &batch)) {
+        batch.done = true;
+        Send(tree, &batch);
+    }
 }
 
 // The images go to the tree with the first batch of items; a fill that
@@ -215,29 +218,9 @@ void DeleteAllItems(HWND tree) {
 }
 
 HTREEITEM InsertPending(HWND tree, const PendingItem& pending, HTREEITEM parent) {
-    TreeItemData* data = static_cast<TreeItemData*>(malloc(sizeof(TreeItemData)));
-    if (!data) return nullptr;
-    data->kind = pending.kind;
-    data->contact = pending.contact;
-    TVINSERTSTRUCTA insert = {};
-    insert.hParent = parent;
-    insert.hInsertAfter = pending.first ? TVI_FIRST : TVI_SORT;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(pending.label.c_str());
-    insert.item.lParam = reinterpret_cast<LPARAM>(data);
-    insert.item.iImage = pending.image;
-    insert.item.iSelectedImage = pending.selectedImage;
-    if (pending.bold) {
-        insert.item.mask |= TVIF_STATE;
-        insert.item.state = insert.item.stateMask = TVIS_BOLD;
-    }
-    if (pending.button) {
-        insert.item.mask |= TVIF_CHILDREN;
-        insert.item.cChildren = 1;
-    }
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-    if (!item) free(data);
-    return item;
+    ItemLook look{pending.label.c_str(), pending.kind,  pending.contact, pending.image,
+                  pending.selectedImage, pending.bold, pending.children};
+    return InsertTreeItem(tree, parent, pending.first ? TVI_FIRST : TVI_LAST, look);
 }
 
 // Deletes up to a chunk of children under each top-level item; true while
@@ -352,7 +335,7 @@ void OnEndLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
     // moved nothing keeps the old label.
     if (accept && strcmp(text, old) != 0) {
         accept = RenameModule(old, text, data->contact);
-        if (accept) FollowModuleRename(tree, info->item.hItem, old, text);
+        if (accept) FollowModuleRename(tree, data->contact, old, text);
     }
     Answer(mainWindow, accept ? TRUE : FALSE);
 }
@@ -386,7 +369,32 @@ void FillTree(uintptr_t argument) {
     FillTreeLocked(tree, fill);
 }
 
-void AbandonTreeFills() { ++gNewestFill; }
+void AbandonTreeFills() {
+    ++gNewestFill;
+    gShapePending = false;
+    gPendingShape = TreeShape();
+}
+
+namespace {
+
+void InsertBatch(HWND tree, const TreeBatch& batch) {
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    std::vector<HTREEITEM> inserted;
+    inserted.reserve(batch.items.size());
+    for (const PendingItem& pending : batch.items) {
+        HTREEITEM parent = ParentFor(pending.parent, inserted);
+        HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
+        inserted.push_back(item);
+        if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
+        if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
+    }
+    if (batch.expandSettings && gSettingsItem)
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(gSettingsItem));
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree, nullptr, TRUE);
+}
+
+}  // namespace
 
 void ApplyTreeBatch(HWND mainWindow, const void* message) {
     const TreeBatch* batch = static_cast<const TreeBatch*>(message);
@@ -404,42 +412,48 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
         SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
         batch->images = nullptr;
     }
-    if (batch->items.empty() && !batch->expandSettings) return;
-    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-    std::vector<HTREEITEM> inserted;
-    inserted.reserve(batch->items.size());
-    for (const PendingItem& pending : batch->items) {
-        HTREEITEM parent = ParentFor(pending.parent, inserted);
-        HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
-        inserted.push_back(item);
-        if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
-        if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
+    if (!batch->items.empty() || batch->expandSettings) InsertBatch(tree, *batch);
+    if (batch->done) {
+        if (gShapePending) RestoreTreeShape(tree, gPendingShape);
+        gShapePending = false;
+        gPendingShape = TreeShape();
     }
-    if (batch->expandSettings && gSettingsItem)
-        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(gSettingsItem));
-    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(tree, nullptr, TRUE);
 }
 
 // The old items stay until the fill takes them down; their records go with them.
+// A refresh while another still fills keeps the shape the tree had before the first.
 void RefreshTree(HWND tree) {
+    if (!gShapePending && TreeView_GetRoot(tree)) {
+        gPendingShape = SaveTreeShape(tree);
+        gShapePending = true;
+    }
     ClearSettingsList(ListOf(GetParent(tree)));
     HIMAGELIST old = reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0));
     if (old) ImageList_Destroy(old);
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(tree));
 }
 
+// The walk's first match: a contact's own item when its label is the module's
+// name, else the module item under it (its contact expanded, so filled, first).
+// For the NULL contact the "Contacts" item comes after the modules of "Settings".
 bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
-    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = NextInWalk(tree, item)) {
-        char label[kTreeWalkLabelSize] = "";
-        TreeItemData* data = nullptr;
-        if (!ReadItem(tree, item, label, sizeof label, &data) || !data) continue;
-        if (data->contact == contact && strcmp(label, module) == 0) {
-            TreeView_SelectItem(tree, item);
-            return true;
-        }
+    HTREEITEM contactItem = FindContactItem(tree, contact);
+    if (!contactItem) return false;
+    char label[kTreeWalkLabelSize] = "";
+    TreeItemData* data = nullptr;
+    HTREEITEM found = nullptr;
+    if (ReadItem(tree, contactItem, label, sizeof label, &data) && strcmp(label, module) == 0) {
+        found = contactItem;
+    } else {
+        ExpandContact(tree, contact);
+        found = FindChildLabelled(tree, contactItem, module);
     }
-    return false;
+    HTREEITEM contacts = contact == 0 && !found ? ContactsItem(tree) : nullptr;
+    if (contacts && ReadItem(tree, contacts, label, sizeof label, &data) && strcmp(label, module) == 0)
+        found = contacts;
+    if (!found) return false;
+    TreeView_SelectItem(tree, found);
+    return true;
 }
 
 // Records are released and the items keep a null record, so that a later
@@ -499,6 +513,14 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
             break;
         case NM_RCLICK:
             TreeContextMenu(mainWindow, notification);
+            break;
+        case TVN_GETDISPINFOA:
+        case TVN_GETDISPINFOW:
+            AnswerChildren(tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
+            break;
+        case TVN_ITEMEXPANDINGA:
+        case TVN_ITEMEXPANDINGW:
+            OnItemExpanding(tree, reinterpret_cast<NMTREEVIEWA*>(notification));
             break;
         case TVN_BEGINLABELEDITA:
             OnBeginLabelEdit(mainWindow, tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
