@@ -12,11 +12,11 @@
 // Below zero when a goes before b, zero when the tree ranks them alike.
 int CompareTreeLabels(const char* a, const char* b);
 
-// Sorts the labels' indices in the tree's order; labels the tree ranks alike
-// keep their order, as they do when the control inserts them one by one.
+// The labels' indices in the order the control gives them when they are
+// inserted sorted one by one, in index order.
 std::vector<size_t> TreeOrder(const std::vector<std::string>& labels);
 
 // The item after which a new child labelled so goes among the parent's
 // children (already in order), found by a binary search over their labels:
-// TVI_FIRST when it goes first. Alike labels stay in insertion order.
+// TVI_FIRST when it goes first; where the control's own sorted insert puts it.
 HTREEITEM SortedPlace(HWND tree, HTREEITEM parent, const char* label);
