@@ -189,6 +189,8 @@ void OnJump(HWND window, const SearchResult* jump) {
 }
 
 void OnNotify(HWND window, NMHDR* notification) {
+    // The tree's context menu is a command of the window; every other notice is the tree's own.
+    if (notification->idFrom == IDC_TREE && notification->code == NM_RCLICK) TreeContextMenu(window, notification);
     if (notification->idFrom == IDC_TREE) TreeNotify(window, notification);
     if (notification->idFrom == IDC_SETTINGS) OnSettingsListNotify(window, notification);
 }

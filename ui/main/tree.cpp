@@ -17,7 +17,6 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
-#include "ui/main/tree_commands.h"
 #include "ui/main/tree_images.h"
 #include "ui/main/tree_items.h"
 #include "ui/main/tree_order.h"
@@ -262,17 +261,6 @@ HTREEITEM NextInWalk(HWND tree, HTREEITEM item) {
     return nullptr;
 }
 
-bool ReadItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data) {
-    TVITEMA read = {};
-    read.mask = TVIF_PARAM | (label ? TVIF_TEXT : 0);
-    read.hItem = item;
-    read.pszText = label;
-    read.cchTextMax = static_cast<int>(size);
-    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return false;
-    *data = reinterpret_cast<TreeItemData*>(read.lParam);
-    return true;
-}
-
 void SetItemData(HWND tree, HTREEITEM item, TreeItemData* data) {
     TVITEMA change = {};
     change.mask = TVIF_PARAM;
@@ -290,7 +278,7 @@ void OnTreeClick(HWND mainWindow, HWND tree) {
     if (!item) return;
     char label[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
-    if (!ReadItem(tree, item, label, sizeof label, &data)) return;
+    if (!ReadTreeItem(tree, item, label, sizeof label, &data)) return;
     if (IsModuleItem(data)) {
         FillSettingsList(ListOf(mainWindow), data->contact, label);
     } else {
@@ -328,7 +316,7 @@ void OnEndLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
     gLabelEditOpen = false;
     char old[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
-    ReadItem(tree, info->item.hItem, old, sizeof old, &data);
+    ReadTreeItem(tree, info->item.hItem, old, sizeof old, &data);
     const char* text = info->item.pszText;
     bool accept = text && text[0] && IsModuleItem(data);
     // The item stays and shows the module under its new name; a rename that
@@ -350,15 +338,6 @@ HTREEITEM TreeItemAtMessage(HWND tree) {
     ScreenToClient(tree, &hit.pt);
     HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
     return item && (hit.flags & TVHT_ONITEM) ? item : nullptr;
-}
-
-TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item) {
-    TreeItemData* data = nullptr;
-    return ReadItem(tree, item, nullptr, 0, &data) ? data : nullptr;
-}
-
-bool ReadTreeItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data) {
-    return ReadItem(tree, item, label, size, data);
 }
 
 void FillTree(uintptr_t argument) {
@@ -442,14 +421,14 @@ bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
     char label[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
     HTREEITEM found = nullptr;
-    if (ReadItem(tree, contactItem, label, sizeof label, &data) && strcmp(label, module) == 0) {
+    if (ReadTreeItem(tree, contactItem, label, sizeof label, &data) && strcmp(label, module) == 0) {
         found = contactItem;
     } else {
         ExpandContact(tree, contact);
         found = FindChildLabelled(tree, contactItem, module);
     }
     HTREEITEM contacts = contact == 0 && !found ? ContactsItem(tree) : nullptr;
-    if (contacts && ReadItem(tree, contacts, label, sizeof label, &data) && strcmp(label, module) == 0)
+    if (contacts && ReadTreeItem(tree, contacts, label, sizeof label, &data) && strcmp(label, module) == 0)
         found = contacts;
     if (!found) return false;
     TreeView_SelectItem(tree, found);
@@ -461,7 +440,7 @@ bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
 void FreeTreeItemData(HWND tree, HostContact contact) {
     for (HTREEITEM item = TreeView_GetRoot(tree); item; item = NextInWalk(tree, item)) {
         TreeItemData* data = nullptr;
-        if (!ReadItem(tree, item, nullptr, 0, &data) || !data) continue;
+        if (!ReadTreeItem(tree, item, nullptr, 0, &data) || !data) continue;
         if (contact != 0 && data->contact != contact) continue;
         free(data);
         SetItemData(tree, item, nullptr);
@@ -473,7 +452,7 @@ void DeleteModuleItems(HWND tree, HostContact contact, const char* label) {
     while (item) {
         char text[kTreeWalkLabelSize] = "";
         TreeItemData* data = nullptr;
-        bool matches = ReadItem(tree, item, text, sizeof text, &data) && data && data->contact == contact &&
+        bool matches = ReadTreeItem(tree, item, text, sizeof text, &data) && data && data->contact == contact &&
                        strcmp(text, label) == 0;
         if (!matches) {
             item = NextInWalk(tree, item);
@@ -493,7 +472,7 @@ void DeleteModuleItems(HWND tree, HostContact contact, const char* label) {
         for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = NextInWalk(tree, child)) {
             if (child == next) break;
             TreeItemData* inner = nullptr;
-            if (ReadItem(tree, child, nullptr, 0, &inner) && inner) {
+            if (ReadTreeItem(tree, child, nullptr, 0, &inner) && inner) {
                 free(inner);
                 SetItemData(tree, child, nullptr);
             }
@@ -510,9 +489,6 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
     switch (notification->code) {
         case NM_CLICK:
             OnTreeClick(mainWindow, tree);
-            break;
-        case NM_RCLICK:
-            TreeContextMenu(mainWindow, notification);
             break;
         case TVN_GETDISPINFOA:
         case TVN_GETDISPINFOW:

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plugin/host_api.h"
-#include "ui/main/tree.h"
+#include "ui/main/tree_item_data.h"
 
 // A module a contact holds, as its item shows it.
 struct ModuleEntry {

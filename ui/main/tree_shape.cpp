@@ -7,7 +7,7 @@
 
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
-#include "ui/main/tree.h"
+#include "ui/main/tree_item_data.h"
 #include "ui/main/tree_items.h"
 
 namespace {
