@@ -32,9 +32,7 @@ const int kParentContacts = -3;
 
 // Enough items to keep the message cost small, few enough that the window
 // stays responsive while it inserts them.
-const size_t kBatchItems = 500;
-// Top-level children deleted per message when an old tree is taken down.
-const int kDeleteChunk = 50;
+const size_t kBatchItems = 2000;
 
 struct PendingItem {
     int parent;
@@ -50,8 +48,6 @@ struct PendingItem {
 
 struct TreeBatch {
     long fill;
-    bool takeDown = false;              // delete a part of the old tree; `more` tells whether any is left
-    mutable bool more = false;
     bool clear = false;                 // delete every item and every row first
     // Given to the tree when set; the window sets it back to none once the
     // tree has it, so what is left afterwards is the fill's to destroy.
@@ -79,7 +75,6 @@ bool Send(HWND tree, TreeBatch* batch) {
     HWND window = GetParent(tree);
     if (!window) return false;
     SendMessageA(window, WM_TREEFILLBATCH, reinterpret_cast<WPARAM>(batch), 0);
-    batch->takeDown = false;
     batch->clear = false;
     batch->expandSettings = false;
     batch->done = false;
@@ -166,23 +161,13 @@ void SendFill(HWND tree, TreeBatch& batch) {
         return;
     }
     for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
-    // A large old tree goes in parts, so the window keeps answering meanwhile.
-    do {
-        batch.takeDown = true;
-        if (!Send(tree, &batch)) {
-            FreeNameList(&modules);
-            return;
-        }
-    } while (batch.more);
-    batch.more = false;
+    // The old tree goes with the first batch: it holds the contacts and only
+    // the modules the user opened, so it goes at once.
     batch.clear = true;
-    if (!Send(tree, &batch)) {
-        FreeNameList(&modules);
-        return;
-    }
     batch.images = MakeTreeImages();
     if (!batch.images) {
         FreeNameList(&modules);
+        Send(tree, &batch);
         return;
     }
     char settings[kTreeLabelSize];
@@ -220,23 +205,6 @@ HTREEITEM InsertPending(HWND tree, const PendingItem& pending, HTREEITEM parent)
     ItemLook look{pending.label.c_str(), pending.kind,  pending.contact, pending.image,
                   pending.selectedImage, pending.bold, pending.children};
     return InsertTreeItem(tree, parent, pending.first ? TVI_FIRST : TVI_LAST, look);
-}
-
-// Deletes up to a chunk of children under each top-level item; true while
-// any top-level item still has children.
-bool TakeDownPart(HWND tree) {
-    bool more = false;
-    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-    for (HTREEITEM top = TreeView_GetRoot(tree); top; top = TreeView_GetNextSibling(tree, top)) {
-        for (int i = 0; i < kDeleteChunk; ++i) {
-            HTREEITEM child = TreeView_GetChild(tree, top);
-            if (!child) break;
-            TreeView_DeleteItem(tree, child);
-        }
-        more = more || TreeView_GetChild(tree, top) != nullptr;
-    }
-    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    return more;
 }
 
 HTREEITEM ParentFor(int parent, const std::vector<HTREEITEM>& inserted) {
@@ -379,12 +347,10 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
     const TreeBatch* batch = static_cast<const TreeBatch*>(message);
     if (Superseded(batch->fill)) return;
     HWND tree = GetDlgItem(mainWindow, IDC_TREE);
-    if (batch->takeDown) {
-        batch->more = TakeDownPart(tree);
-        return;
-    }
     if (batch->clear) {
+        SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
         DeleteAllItems(tree);
+        SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
         SendMessageA(ListOf(mainWindow), LVM_DELETEALLITEMS, 0, 0);
     }
     if (batch->images) {
