@@ -196,6 +196,7 @@ void FillTreeLocked(HWND tree, long fill) {
 
 // Deletes every item; the tree's deletion notices release the records.
 void DeleteAllItems(HWND tree) {
+    ForgetAllContactItems();
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     gSettingsItem = nullptr;
     gContactsItem = nullptr;
@@ -259,6 +260,12 @@ WNDPROC gLabelEditPreviousProc = nullptr;
 // control may report the end of one edit more than once (the edit box losing
 // the focus while it is destroyed), and only the first report counts.
 bool gLabelEditOpen = false;
+
+void OnItemDeleted(const NMTREEVIEWA* deleted) {
+    TreeItemData* data = reinterpret_cast<TreeItemData*>(deleted->itemOld.lParam);
+    if (data && data->kind == kItemContact) ForgetContactItem(data->contact, deleted->itemOld.hItem);
+    free(data);
+}
 
 void Answer(HWND mainWindow, LONG_PTR result) { SetWindowLongPtrA(mainWindow, DWLP_MSGRESULT, result); }
 
@@ -332,6 +339,7 @@ void InsertBatch(HWND tree, const TreeBatch& batch) {
         HTREEITEM parent = ParentFor(pending.parent, inserted);
         HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
         inserted.push_back(item);
+        if (pending.parent == kParentContacts) RememberContactItem(pending.contact, item);
         if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
         if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
     }
@@ -474,7 +482,7 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
         case TVN_DELETEITEMW:
             // Whoever deletes an item, its record goes with it (records released
             // earlier were set to none).
-            free(reinterpret_cast<TreeItemData*>(reinterpret_cast<NMTREEVIEWA*>(notification)->itemOld.lParam));
+            OnItemDeleted(reinterpret_cast<NMTREEVIEWA*>(notification));
             break;
     }
 }

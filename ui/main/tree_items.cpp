@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "config/known_modules.h"
@@ -91,6 +92,9 @@ void ForgetShownModule(HWND tree, HostContact contact, const std::unordered_set<
 }
 
 bool IsContactItem(const TreeItemData* data) { return data && data->kind == kItemContact && data->contact != 0; }
+
+// The window's thread only.
+std::unordered_map<HostContact, HTREEITEM> gContactItems;
 
 bool AncestorOf(HWND tree, HTREEITEM ancestor, HTREEITEM item) {
     for (; item; item = TreeView_GetParent(tree, item))
@@ -194,13 +198,32 @@ HTREEITEM ContactsItem(HWND tree) {
     return nullptr;
 }
 
+void RememberContactItem(HostContact contact, HTREEITEM item) {
+    if (contact != 0 && item) gContactItems[contact] = item;
+}
+
+void ForgetContactItem(HostContact contact, HTREEITEM item) {
+    auto found = gContactItems.find(contact);
+    if (found != gContactItems.end() && found->second == item) gContactItems.erase(found);
+}
+
+void ForgetAllContactItems() { gContactItems.clear(); }
+
 HTREEITEM FindContactItem(HWND tree, HostContact contact) {
     if (contact == 0) return SettingsItem(tree);
+    auto known = gContactItems.find(contact);
+    if (known != gContactItems.end()) {
+        const TreeItemData* data = GetTreeItemData(tree, known->second);
+        if (IsContactItem(data) && data->contact == contact) return known->second;
+    }
     HTREEITEM contacts = ContactsItem(tree);
     for (HTREEITEM item = contacts ? TreeView_GetChild(tree, contacts) : nullptr; item;
          item = TreeView_GetNextSibling(tree, item)) {
         const TreeItemData* data = GetTreeItemData(tree, item);
-        if (data && data->contact == contact) return item;
+        if (data && data->contact == contact) {
+            RememberContactItem(contact, item);
+            return item;
+        }
     }
     return nullptr;
 }
@@ -212,6 +235,13 @@ HTREEITEM FindChildLabelled(HWND tree, HTREEITEM parent, const char* label) {
         if (ReadTreeItem(tree, item, text, sizeof text, &data) && strcmp(text, label) == 0) return item;
     }
     return nullptr;
+}
+
+// With redraw suspended: a visible tree does far more for every item otherwise.
+void SyncShownModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact) {
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    SyncModuleItems(tree, contactItem, contact);
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
 }
 
 void SyncModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact) {
@@ -266,7 +296,7 @@ void SyncModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact) {
 HTREEITEM ExpandContact(HWND tree, HostContact contact) {
     HTREEITEM item = FindContactItem(tree, contact);
     if (!item) return nullptr;
-    if (contact != 0 && !TreeView_GetChild(tree, item)) SyncModuleItems(tree, item, contact);
+    if (contact != 0 && !TreeView_GetChild(tree, item)) SyncShownModuleItems(tree, item, contact);
     SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
     return item;
 }
@@ -276,7 +306,7 @@ void FollowModulesChanged(HWND tree, HostContact contact) {
     if (!item) return;
     UINT state = TreeView_GetItemState(tree, item, TVIS_EXPANDEDONCE);
     if (contact == 0 || TreeView_GetChild(tree, item) || (state & TVIS_EXPANDEDONCE)) {
-        SyncModuleItems(tree, item, contact);
+        SyncShownModuleItems(tree, item, contact);
     } else {
         // Never read: the button is decided again when the item is drawn.
         SetChildren(tree, item, I_CHILDRENCALLBACK);
@@ -294,7 +324,11 @@ HTREEITEM AddContactItem(HWND tree, HostContact contact) {
     int image = kImageUnknownContact;
     TreeContactLabel(contact, label, sizeof label, &image);
     ItemLook look{label, kItemContact, contact, image, image, false, I_CHILDRENCALLBACK};
-    return InsertTreeItem(tree, contacts, SortedPlace(tree, contacts, label), look);
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    HTREEITEM item = InsertTreeItem(tree, contacts, SortedPlace(tree, contacts, label), look);
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+    RememberContactItem(contact, item);
+    return item;
 }
 
 void RemoveContactItem(HWND tree, HTREEITEM item, HostContact contact) {
@@ -308,7 +342,9 @@ void RemoveContactItem(HWND tree, HTREEITEM item, HostContact contact) {
         if (!neighbour) neighbour = TreeView_GetParent(tree, item);
         TreeView_SelectItem(tree, neighbour);
     }
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
     TreeView_DeleteItem(tree, item);
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
 }
 
 void FollowModuleRename(HWND tree, HostContact contact, const char* oldName, const char* newName) {
@@ -332,5 +368,5 @@ void OnItemExpanding(HWND tree, const NMTREEVIEWA* change) {
     if (!(change->action & TVE_EXPAND)) return;
     HTREEITEM item = change->itemNew.hItem;
     const TreeItemData* data = GetTreeItemData(tree, item);
-    if (IsContactItem(data) && !TreeView_GetChild(tree, item)) SyncModuleItems(tree, item, data->contact);
+    if (IsContactItem(data) && !TreeView_GetChild(tree, item)) SyncShownModuleItems(tree, item, data->contact);
 }

@@ -42,6 +42,12 @@ void TreeContactLabel(HostContact contact, char* label, size_t size, int* image)
 bool ReadContactModules(HostContact contact, std::vector<ModuleEntry>* modules);
 bool ContactHoldsModules(HostContact contact);
 
+// The contacts' items by contact: kept as they are inserted and deleted, so
+// that an item is found without walking the tree.
+void RememberContactItem(HostContact contact, HTREEITEM item);
+void ForgetContactItem(HostContact contact, HTREEITEM item);
+void ForgetAllContactItems();
+
 // "Settings" and "Contacts"; none while the tree has no such item.
 HTREEITEM SettingsItem(HWND tree);
 HTREEITEM ContactsItem(HWND tree);
@@ -53,8 +59,10 @@ HTREEITEM FindChildLabelled(HWND tree, HTREEITEM parent, const char* label);
 // Makes the item's module items those the database holds now: items of
 // modules that are gone are deleted, the others kept as they are, missing
 // ones inserted in their sorted place. A selection among them stays on its
-// module, or goes to the contact when the module is gone.
+// module, or goes to the contact when the module is gone. The caller
+// suspends the tree's redrawing; SyncShownModuleItems does it itself.
 void SyncModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact);
+void SyncShownModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact);
 // Fills the contact's module items when they were never read, and expands it.
 // The contact's item, or none.
 HTREEITEM ExpandContact(HWND tree, HostContact contact);

@@ -3,7 +3,6 @@
 #include <commctrl.h>
 
 #include <cstring>
-#include <unordered_map>
 
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
@@ -44,21 +43,6 @@ void SaveSelection(HWND tree, TreeShape* shape) {
         shape->neighbours.push_back(ContactOf(tree, previous));
 }
 
-// The contacts' items by contact, read once.
-std::unordered_map<HostContact, HTREEITEM> ContactItems(HWND tree) {
-    std::unordered_map<HostContact, HTREEITEM> items;
-    HTREEITEM contacts = ContactsItem(tree);
-    for (HTREEITEM item = contacts ? TreeView_GetChild(tree, contacts) : nullptr; item;
-         item = TreeView_GetNextSibling(tree, item))
-        if (const TreeItemData* data = GetTreeItemData(tree, item)) items.emplace(data->contact, item);
-    return items;
-}
-
-HTREEITEM ItemOf(HWND tree, const std::unordered_map<HostContact, HTREEITEM>& items, HostContact contact) {
-    if (contact == 0) return SettingsItem(tree);
-    auto found = items.find(contact);
-    return found == items.end() ? nullptr : found->second;
-}
 
 void ExpandItem(HWND tree, HTREEITEM item, HostContact contact) {
     if (contact != 0 && !TreeView_GetChild(tree, item)) SyncModuleItems(tree, item, contact);
@@ -66,16 +50,16 @@ void ExpandItem(HWND tree, HTREEITEM item, HostContact contact) {
 }
 
 // The item to select again, or none.
-HTREEITEM SelectionTarget(HWND tree, const TreeShape& shape, const std::unordered_map<HostContact, HTREEITEM>& items) {
+HTREEITEM SelectionTarget(HWND tree, const TreeShape& shape) {
     if (shape.selectedContacts) return ContactsItem(tree);
-    HTREEITEM contact = ItemOf(tree, items, shape.contact);
+    HTREEITEM contact = FindContactItem(tree, shape.contact);
     if (contact && !shape.module.empty()) {
         if (shape.contact != 0 && !TreeView_GetChild(tree, contact)) SyncModuleItems(tree, contact, shape.contact);
         if (HTREEITEM module = FindChildLabelled(tree, contact, shape.module.c_str())) return module;
     }
     if (contact) return contact;
     for (HostContact neighbour : shape.neighbours)
-        if (HTREEITEM item = ItemOf(tree, items, neighbour)) return item;
+        if (HTREEITEM item = FindContactItem(tree, neighbour)) return item;
     return nullptr;
 }
 
@@ -100,17 +84,16 @@ TreeShape SaveTreeShape(HWND tree) {
 }
 
 void RestoreTreeShape(HWND tree, const TreeShape& shape) {
-    bool needsContacts = !shape.expanded.empty() || (shape.selected && shape.contact != 0);
-    std::unordered_map<HostContact, HTREEITEM> items;
-    if (needsContacts) items = ContactItems(tree);
     SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    // Contacts first, while "Contacts" is still collapsed: the control does
+    // far less for items out of view.
+    for (HostContact contact : shape.expanded)
+        if (HTREEITEM item = FindContactItem(tree, contact)) ExpandItem(tree, item, contact);
     if (shape.settingsExpanded)
         if (HTREEITEM settings = SettingsItem(tree)) ExpandItem(tree, settings, 0);
     if (shape.contactsExpanded)
         if (HTREEITEM contacts = ContactsItem(tree)) ExpandItem(tree, contacts, 0);
-    for (HostContact contact : shape.expanded)
-        if (HTREEITEM item = ItemOf(tree, items, contact)) ExpandItem(tree, item, contact);
-    HTREEITEM target = shape.selected ? SelectionTarget(tree, shape, items) : nullptr;
+    HTREEITEM target = shape.selected ? SelectionTarget(tree, shape) : nullptr;
     if (target) TreeView_SelectItem(tree, target);
     SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(tree, nullptr, TRUE);
