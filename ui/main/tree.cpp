@@ -1,8 +1,11 @@
 #include "ui/main/tree.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,26 +118,80 @@ HIMAGELIST MakeTreeImages() {
 struct ContactEntry {
     HostContact contact;
     int image;
+    std::string label;
 };
 
-// Every contact, in the tree's order of their labels. Whether a contact shows
-// an expand button, and its modules, are asked only when the tree needs them.
-bool AddContactItems(HWND tree, TreeBatch* batch) {
+// The contacts with their labels, in the tree's order, gathered by a worker of
+// their own while the fill reads the modules and makes the images.
+struct ContactGathering {
+    long fill;
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false;                  // under the lock
+    std::vector<ContactEntry> contacts; // the gatherer's until done, then the fill's
+};
+
+void GatherContacts(ContactGathering* gathering) {
     std::vector<ContactEntry> contacts;
     std::vector<std::string> labels;
     for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
          contact && static_cast<HostResult>(contact) != kServiceNotFound;
          contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
-        if (Superseded(batch->fill)) return false;
+        if (Superseded(gathering->fill)) return;
         char label[kTreeLabelSize];
         int image = kImageUnknownContact;
         TreeContactLabel(contact, label, sizeof label, &image);
-        contacts.push_back(ContactEntry{contact, image});
+        contacts.push_back(ContactEntry{contact, image, std::string()});
         labels.push_back(label);
     }
     for (size_t index : TreeOrder(labels)) {
-        const ContactEntry& entry = contacts[index];
-        batch->items.push_back(PendingItem{kParentContacts, std::move(labels[index]), kItemContact, entry.contact,
+        gathering->contacts.push_back(std::move(contacts[index]));
+        gathering->contacts.back().label = std::move(labels[index]);
+    }
+}
+
+void Gathered(ContactGathering* gathering) {
+    std::lock_guard<std::mutex> guard(gathering->lock);
+    gathering->done = true;
+    gathering->ready.notify_all();
+}
+
+// The argument is a heap copy of the shared record, which this worker releases.
+void GatherContactsWorker(uintptr_t argument) {
+    std::unique_ptr<std::shared_ptr<ContactGathering>> held(reinterpret_cast<std::shared_ptr<ContactGathering>*>(argument));
+    std::shared_ptr<ContactGathering> gathering = *held;
+    GatherContacts(gathering.get());
+    Gathered(gathering.get());
+}
+
+std::shared_ptr<ContactGathering> StartGathering(long fill) {
+    auto gathering = std::make_shared<ContactGathering>();
+    gathering->fill = fill;
+    auto* argument = new std::shared_ptr<ContactGathering>(gathering);
+    if (StartWorker(GatherContactsWorker, 0, reinterpret_cast<uintptr_t>(argument)) == static_cast<uintptr_t>(-1)) {
+        delete argument;
+        GatherContacts(gathering.get());
+        Gathered(gathering.get());
+    }
+    return gathering;
+}
+
+// False when the fill was superseded meanwhile.
+bool WaitForContacts(ContactGathering* gathering) {
+    const auto kLook = std::chrono::milliseconds(20);
+    std::unique_lock<std::mutex> lock(gathering->lock);
+    while (!gathering->done)
+        if (!gathering->ready.wait_for(lock, kLook, [&] { return gathering->done; }) && Superseded(gathering->fill))
+            return false;
+    return !Superseded(gathering->fill);
+}
+
+// Every contact, in the tree's order of their labels. Whether a contact shows
+// an expand button, and its modules, are asked only when the tree needs them.
+bool AddContactItems(HWND tree, TreeBatch* batch, ContactGathering* gathering) {
+    if (!WaitForContacts(gathering)) return false;
+    for (ContactEntry& entry : gathering->contacts) {
+        batch->items.push_back(PendingItem{kParentContacts, std::move(entry.label), kItemContact, entry.contact,
                                            entry.image, entry.image, false, I_CHILDRENCALLBACK, false});
         if (batch->items.size() >= kBatchItems && !Send(tree, batch)) return false;
     }
@@ -154,6 +211,7 @@ void AddSettingsItems(TreeBatch* batch, const NameList& modules) {
 }
 
 void SendFill(HWND tree, TreeBatch& batch) {
+    std::shared_ptr<ContactGathering> gathering = StartGathering(batch.fill);
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);
@@ -179,7 +237,7 @@ void SendFill(HWND tree, TreeBatch& batch) {
     AddSettingsItems(&batch, modules);
     FreeNameList(&modules);
     batch.expandSettings = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
-    if (Send(tree, &batch) && AddContactItems(tree, &batch)) {
+    if (Send(tree, &batch) && AddContactItems(tree, &batch, gathering.get())) {
         batch.done = true;
         Send(tree, &batch);
     }
