@@ -95,6 +95,7 @@ bool IsContactItem(const TreeItemData* data) { return data && data->kind == kIte
 
 // The window's thread only.
 std::unordered_map<HostContact, HTREEITEM> gContactItems;
+std::unordered_set<HostContact> gOpenedContacts;
 
 bool AncestorOf(HWND tree, HTREEITEM ancestor, HTREEITEM item) {
     for (; item; item = TreeView_GetParent(tree, item))
@@ -204,10 +205,17 @@ void RememberContactItem(HostContact contact, HTREEITEM item) {
 
 void ForgetContactItem(HostContact contact, HTREEITEM item) {
     auto found = gContactItems.find(contact);
-    if (found != gContactItems.end() && found->second == item) gContactItems.erase(found);
+    if (found == gContactItems.end() || found->second != item) return;
+    gContactItems.erase(found);
+    gOpenedContacts.erase(contact);
 }
 
-void ForgetAllContactItems() { gContactItems.clear(); }
+void ForgetAllContactItems() {
+    gContactItems.clear();
+    gOpenedContacts.clear();
+}
+
+std::vector<HostContact> OpenedContacts() { return std::vector<HostContact>(gOpenedContacts.begin(), gOpenedContacts.end()); }
 
 HTREEITEM FindContactItem(HWND tree, HostContact contact) {
     if (contact == 0) return SettingsItem(tree);
@@ -250,6 +258,7 @@ void SyncModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact) {
         ShowError("Error Loading Module List");
         return;
     }
+    if (contact != 0) gOpenedContacts.insert(contact);
     std::unordered_set<std::string> held;
     for (const ModuleEntry& module : wanted) held.insert(module.name);
     std::vector<Child> children = ChildrenOf(tree, contactItem);
@@ -281,11 +290,15 @@ void SyncModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact) {
         if (stays[i])
             for (const ModuleEntry& module : wanted)
                 if (module.name == children[i].label) SetModuleLook(tree, children[i], module.known);
+    // Read for the first time, the items are appended in order; added later,
+    // each goes to its place among the others.
+    bool first = present.empty();
     for (const ModuleEntry& module : wanted) {
         if (present.count(module.name)) continue;
         ItemLook look{module.name.c_str(), module.known ? kItemKnownModule : kItemUnknownModule, contact,
                       ModuleImage(module.known), ModuleOpenImage(module.known), false, 0};
-        HTREEITEM item = InsertTreeItem(tree, contactItem, SortedPlace(tree, contactItem, look.label), look);
+        HTREEITEM after = first ? TVI_LAST : SortedPlace(tree, contactItem, look.label);
+        HTREEITEM item = InsertTreeItem(tree, contactItem, after, look);
         if (item && selectionGoes && module.name == selectedLabel) TreeView_SelectItem(tree, item);
     }
     // "Settings" always shows its button; a contact shows one while it holds a module.

@@ -47,6 +47,9 @@ bool ContactHoldsModules(HostContact contact);
 void RememberContactItem(HostContact contact, HTREEITEM item);
 void ForgetContactItem(HostContact contact, HTREEITEM item);
 void ForgetAllContactItems();
+// The contacts whose module items were read since the fill: the only ones
+// that can be expanded.
+std::vector<HostContact> OpenedContacts();
 
 // "Settings" and "Contacts"; none while the tree has no such item.
 HTREEITEM SettingsItem(HWND tree);

@@ -71,9 +71,8 @@ TreeShape SaveTreeShape(HWND tree) {
     HTREEITEM contacts = ContactsItem(tree);
     shape.settingsExpanded = Expanded(tree, settings);
     shape.contactsExpanded = Expanded(tree, contacts);
-    for (HTREEITEM item = contacts ? TreeView_GetChild(tree, contacts) : nullptr; item;
-         item = TreeView_GetNextSibling(tree, item))
-        if (Expanded(tree, item)) shape.expanded.push_back(ContactOf(tree, item));
+    for (HostContact contact : OpenedContacts())
+        if (Expanded(tree, FindContactItem(tree, contact))) shape.expanded.push_back(contact);
     SaveSelection(tree, &shape);
     HWND focus = GetFocus();
     HWND window = GetParent(tree);
