@@ -228,7 +228,6 @@ TEST_F(TreeLazyTest, ARefreshKeepsExpandedContactsExpandedWithTheirModulesReadAg
     ExpandItem(tree_, PersonItem(people[1]));
     ExpandItem(tree_, PersonItem(people[3]));
     TreeView_SelectItem(tree_, Module(PersonItem(people[3]), "M"));
-    SetFocus(tree_);
     // Behind the tree's back: one expanded contact gains a module, the other loses one.
     hostcall::WriteByte(people[1], "New", "s", 1);
     hostcall::WriteByte(people[3], "Extra", "s", 1);
@@ -245,9 +244,9 @@ TEST_F(TreeLazyTest, ARefreshKeepsExpandedContactsExpandedWithTheirModulesReadAg
     }
     EXPECT_EQ(Labels(Children(tree_, PersonItem(people[1]))), (std::vector<std::string>{"CList", "M", "New"}));
     EXPECT_EQ(Labels(Children(tree_, PersonItem(people[3]))), (std::vector<std::string>{"CList", "Extra"}));
-    // The selected module is gone: its contact is selected instead, in view, and the tree keeps the focus.
+    // The selected module is gone: its contact is selected instead, in view
+    // (the focus is the input tests' to check: it takes the activation).
     EXPECT_EQ(TreeView_GetSelection(tree_), PersonItem(people[3]));
-    EXPECT_EQ(GetFocus(), tree_);
     RECT shown = {};
     *reinterpret_cast<HTREEITEM*>(&shown) = PersonItem(people[3]);
     EXPECT_TRUE(SendMessageA(tree_, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&shown)));
