@@ -1,4 +1,7 @@
-// The contact and module tree (control 1000 of the main window).
+// The contact and module tree (control 1000 of the main window). The fill
+// puts in "Settings" with the NULL contact's modules and "Contacts" with one
+// item per contact; a contact's modules are read when it is first expanded
+// (ui/main/tree_items.h), and a refill keeps the tree's shape (tree_shape.h).
 //
 // Threads: FillTree runs on a worker thread and reaches the windows only by
 // messages; it hands the main window batches of items, which the window's own
@@ -19,7 +22,10 @@
 const UINT WM_TREEFILLBATCH = WM_USER + 103;
 
 void FillTree(uintptr_t tree);
+// Builds the tree again on a worker, keeping what was expanded, the selection
+// and the focus.
 void RefreshTree(HWND tree);
+// Selects the module item, its contact expanded (and so read) first.
 bool SelectModuleItem(HWND tree, HostContact contact, const char* module);
 void FreeTreeItemData(HWND tree, HostContact contact);
 void DeleteModuleItems(HWND tree, HostContact contact, const char* label);
