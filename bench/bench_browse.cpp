@@ -4,12 +4,11 @@
 //
 // FillTree: RefreshTree on an empty tree of the main window, until the fill's
 // worker has ended and the window has painted, with this thread pumping
-// messages. Floor: the same host calls with no window and no thread in between
-// (ListModules, IsKnownModule per module, ModuleIsEmpty per contact and module,
-// display name, protocol and ReadStringSetting per contact), plus the same
-// tree changes made straight from the window's thread with redraw suspended
-// (image list made anew, the same items inserted under the same parents,
-// sorted where the tree sorts) into a tree of the same styles.
+// messages. Floor: the host calls the fill makes, with no window and no thread
+// in between (ListModules, IsKnownModule per module, ModuleIsEmpty of the NULL
+// contact per module, the contact label's calls per contact), plus the same
+// items put in the tree's order in memory and appended in that order to a
+// hidden tree of the same styles with redraw suspended (image list made anew).
 //
 // RefreshTree: the same, on a tree that holds the previous fill's items. Its
 // floor also empties the floor tree first: one delete of every item, and the
@@ -36,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench/bench_common.h"
@@ -50,6 +50,10 @@
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "ui/main/tree_images.h"
+#include "ui/main/tree_items.h"
+#include "ui/main/tree_order.h"
+#include "plugin/module_name.h"
 
 namespace {
 
@@ -58,6 +62,7 @@ using bench::Now;
 using bench::Series;
 
 const double kRatioTarget = 1.5;
+const double kFillRatioTarget = 1.3;
 const double kLatencyTargetMs = 100.0;
 const char kBigModule[] = "BigModule";
 
@@ -119,9 +124,9 @@ Floor MakeFloor(HWND mainWindow) {
     HWND mainList = GetDlgItem(mainWindow, IDC_SETTINGS);
     RECT t = ChildRect(mainWindow, mainTree);
     RECT l = ChildRect(mainWindow, mainList);
-    // The styles of dialog 101's controls.
+    // The styles of dialog 101's controls; the floor's tree stays hidden.
     floor.tree = CreateWindowExA(0, WC_TREEVIEWA, "",
-                                 WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
+                                 WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                      TVS_EDITLABELS | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | WS_BORDER |
                                      WS_TABSTOP,
                                  t.left, t.top, t.right - t.left, t.bottom - t.top, floor.window,
@@ -140,11 +145,6 @@ Floor MakeFloor(HWND mainWindow) {
 }
 
 // ---- the floor of the tree fill ----
-
-// The tree's images, by index, as the fill makes them.
-const int kTreeIcons[] = {IDI_SETTINGS,        IDI_CLOSED_KNOWN_MODULE, IDI_OPEN_KNOWN_MODULE,
-                          IDI_CONTACTS_GROUP,  IDI_UNKNOWN_CONTACT,     IDI_CLOSED_UNKNOWN_MODULE,
-                          IDI_OPEN_UNKNOWN_MODULE, IDI_KNOWN_CONTACT};
 
 HTREEITEM InsertItem(Floor* floor, HTREEITEM parent, HTREEITEM after, const char* label, int32_t kind,
                      HostContact contact, int image, bool bold, bool button, int selectedImage = -1) {
@@ -172,34 +172,6 @@ HTREEITEM InsertItem(Floor* floor, HTREEITEM parent, HTREEITEM after, const char
         SendMessageA(floor->tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
-void InsertModule(Floor* floor, HTREEITEM parent, const NameNode* module, HostContact contact) {
-    bool known = module->scratch != 0;
-    InsertItem(floor, parent, TVI_SORT, module->text, known ? kItemKnownModule : kItemUnknownModule, contact,
-               known ? 1 : 5, false, false, known ? 2 : 6);
-}
-
-// The contact's label and image, from the same host calls as the fill's.
-void ContactLabel(HostContact contact, char* label, size_t size, int* image) {
-    const char* name = reinterpret_cast<const char*>(CallHostService("CList/GetContactDisplayName", contact, 0));
-    if (!name || reinterpret_cast<HostResult>(name) == kServiceNotFound) name = "";
-    HostResult loaded = CallHostService("Proto/GetContactBaseProto", contact, 0);
-    if (loaded && loaded != kServiceNotFound) {
-        *image = 7;
-        FormatText(label, size, "%s (%s)", name, reinterpret_cast<const char*>(loaded));
-        return;
-    }
-    *image = 4;
-    char protocol[64];
-    char nick[256];
-    if (!ReadStringSetting(contact, "Protocol", "p", protocol, sizeof protocol)) {
-        FormatText(label, size, "%s", name);
-    } else if (ReadStringSetting(contact, protocol, "Nick", nick, sizeof nick)) {
-        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), nick, protocol);
-    } else {
-        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), name, protocol);
-    }
-}
-
 // Deletes every item of the floor tree and frees their records.
 void EmptyFloorTree(Floor* floor) {
     SendMessageA(floor->tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
@@ -211,39 +183,53 @@ double TimeTreeFloor(Floor* floor, bool emptyFirst) {
     double start = Now();
     NameList modules;
     if (!ListModules(&modules)) Fail("cannot list the modules");
-    for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
+    std::vector<std::string> held;
+    std::vector<bool> known;
+    for (NameNode* node = modules.head; node; node = node->next) {
+        bool isKnown = IsKnownModule(node->text) != 0;
+        if (ModuleIsEmpty(0, node->text)) continue;
+        held.push_back(node->text);
+        known.push_back(isKnown);
+    }
+    FreeNameList(&modules);
+    bool expand = ReadNumberSetting(0, kModuleName, "ExpandSettingsOnOpen", 0) != 0;
+    std::vector<std::string> labels;
+    std::vector<HostContact> contacts;
+    std::vector<int> images;
+    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
+         contact && static_cast<HostResult>(contact) != kServiceNotFound;
+         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+        char label[kTreeLabelSize];
+        int image = kImageUnknownContact;
+        TreeContactLabel(contact, label, sizeof label, &image);
+        labels.push_back(label);
+        contacts.push_back(contact);
+        images.push_back(image);
+    }
     SendMessageA(floor->tree, WM_SETREDRAW, FALSE, 0);
     if (emptyFirst) {
         EmptyFloorTree(floor);
         SendMessageA(floor->list, LVM_DELETEALLITEMS, 0, 0);
     }
-    HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 10, 0);
-    for (int resource : kTreeIcons) ImageList_AddIcon(images, GetPluginIcon(resource));
+    HIMAGELIST images16 = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 10, 0);
+    for (int resource : kTreeIcons) ImageList_AddIcon(images16, GetPluginIcon(resource));
     HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
-        SendMessageA(floor->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images)));
+        SendMessageA(floor->tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images16)));
     if (old) ImageList_Destroy(old);
     char settingsLabel[kTreeLabelSize];
     FormatText(settingsLabel, sizeof settingsLabel, "%s", Translate("Settings"));
-    HTREEITEM contacts = InsertItem(floor, TVI_ROOT, TVI_FIRST, Translate("Contacts"), kItemContacts, 0, 3, true, true);
-    HTREEITEM settings = InsertItem(floor, TVI_ROOT, TVI_FIRST, settingsLabel, kItemContact, 0, 0, false, true);
-    for (const NameNode* module = modules.head; module; module = module->next)
-        if (!ModuleIsEmpty(0, module->text)) InsertModule(floor, settings, module, 0);
-    bool expand = ReadNumberSetting(0, "Korvane", "ExpandSettingsOnOpen", 0) != 0;
-    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
-         contact && static_cast<HostResult>(contact) != kServiceNotFound;
-         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
-        char label[kTreeLabelSize];
-        int image = 4;
-        ContactLabel(contact, label, sizeof label, &image);
-        HTREEITEM item = InsertItem(floor, contacts, TVI_SORT, label, kItemContact, contact, image, false, true);
-        for (const NameNode* module = modules.head; module; module = module->next)
-            if (!ModuleIsEmpty(contact, module->text)) InsertModule(floor, item, module, contact);
-    }
+    HTREEITEM contactsItem =
+        InsertItem(floor, TVI_ROOT, TVI_FIRST, Translate("Contacts"), kItemContacts, 0, kImageContacts, true, true);
+    HTREEITEM settings =
+        InsertItem(floor, TVI_ROOT, TVI_FIRST, settingsLabel, kItemContact, 0, kImageSettings, false, true);
+    for (size_t index : TreeOrder(held))
+        InsertItem(floor, settings, TVI_LAST, held[index].c_str(), known[index] ? kItemKnownModule : kItemUnknownModule,
+                   0, ModuleImage(known[index]), false, false, ModuleOpenImage(known[index]));
+    for (size_t index : TreeOrder(labels))
+        InsertItem(floor, contactsItem, TVI_LAST, labels[index].c_str(), kItemContact, contacts[index],
+                   images[index], false, true);
     if (expand) SendMessageA(floor->tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(settings));
-    FreeNameList(&modules);
     SendMessageA(floor->tree, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(floor->tree, nullptr, TRUE);
-    UpdateWindow(floor->window);
     host::PumpPending();
     return Now() - start;
 }
@@ -382,7 +368,7 @@ int main(int argc, char** argv) {
     if (items[1] != items[0] || items[2] != items[0] || items[3] != items[0] || floorRowCount != rowCount)
         printf("WARNING: item counts differ: %d %d %d %d, rows %d %d\n", items[0], items[1], items[2], items[3],
                rowCount, floorRowCount);
-    bool met = bench::PrintRatio("FillTree", fill, fillFloor, kRatioTarget);
+    bool met = bench::PrintRatio("FillTree", fill, fillFloor, kFillRatioTarget);
     met = bench::PrintRatio("RefreshTree", refresh, refreshFloor, kRatioTarget) && met;
     met = bench::PrintRatio("FillSettingsList", rows, rowsFloor, kRatioTarget) && met;
     met = bench::PrintLatency("FillTree", kPhaseTree, kLatencyTargetMs) && met;

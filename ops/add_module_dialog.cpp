@@ -6,8 +6,8 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
+#include "ui/main/main_messages.h"
 #include "ui/messages.h"
-#include "ui/main/tree.h"
 #include "ui/translate_dialog.h"
 
 const char kPlaceholderSetting[] = "(Default)";
@@ -41,12 +41,11 @@ bool AddModule(HWND dialog) {
         AddPlaceholder(0, module);
         for (HostContact contact = FirstContact(); contact; contact = NextContact(contact))
             AddPlaceholder(contact, module);
+        ReportTreeRebuild();
     } else {
         AddPlaceholder(ContactOf(dialog), module);
+        ReportModulesChanged(ContactOf(dialog));
     }
-    HWND owner = GetWindow(dialog, GW_OWNER);
-    HWND tree = owner ? GetDlgItem(owner, IDC_TREE) : nullptr;
-    if (tree) RefreshTree(tree);
     return true;
 }
 

@@ -11,6 +11,6 @@
 extern const char kPlaceholderSetting[];
 
 // Opens the dialog for a contact (0 for the NULL contact), owned by the main
-// window, whose tree it reloads after an addition. The opener sets the caption.
+// window, which it tells what it added. The opener sets the caption.
 HWND OpenAddModuleDialog(HWND owner, HostContact contact);
 INT_PTR CALLBACK AddModuleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,9 +7,7 @@
 #include "db/value_text.h"
 #include "ops/copy_module.h"
 #include "plugin/host.h"
-#include "res/resource.h"
 #include "ui/main/settings_list.h"
-#include "ui/main/tree.h"
 
 namespace {
 
@@ -32,38 +30,25 @@ bool UserAgrees(const char* label) {
     return MessageBoxA(nullptr, question, Translate("Confirm Contact Delete"), MB_YESNO | MB_ICONWARNING) == IDYES;
 }
 
-// A list that shows a module of the deleted contact would edit a contact
-// that is gone.
-void ForgetShownContact(HWND tree, HostContact contact) {
-    HWND list = GetDlgItem(GetParent(tree), IDC_SETTINGS);
-    SettingsListData* shown = list ? GetSettingsListData(list) : nullptr;
-    if (shown && shown->contact == contact) ClearSettingsList(list);
-}
-
 }  // namespace
 
-bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact contact) {
+bool DeleteContact(const char* label, HostContact contact) {
     if (ConfirmationWanted() && !UserAgrees(label)) return false;
-    // A contact the host did not delete keeps its item: the tree shows the database.
-    if (CallHostService("DB/Contact/Delete", contact, 0) != 0) return false;
-    ForgetShownContact(tree, contact);
-    FreeTreeItemData(tree, contact);
-    TreeView_DeleteItem(tree, item);
-    return true;
+    return CallHostService("DB/Contact/Delete", contact, 0) == 0;
 }
 
-bool CloneContact(HostContact source) {
+HostContact CloneContact(HostContact source) {
     HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added == 0 || added == kServiceNotFound) return false;
+    if (added == 0 || added == kServiceNotFound) return 0;
     HostContact clone = static_cast<HostContact>(added);
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);
         ShowError("Error Loading Module List");
-        return false;
+        return 0;
     }
     for (const NameNode* module = modules.head; module; module = module->next)
         CopyModule(module->text, source, clone);
     FreeNameList(&modules);
-    return true;
+    return clone;
 }

@@ -9,7 +9,7 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
-#include "ui/main/tree.h"
+#include "ui/main/main_messages.h"
 #include "ui/translate_dialog.h"
 
 namespace {
@@ -53,6 +53,7 @@ void CopyToEveryone(const CopyModuleRequest& request) {
         CopyModule(request.module, request.source, contact);
     CopyModule(request.module, request.source, 0);
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    ReportTreeRebuild();
 }
 
 void CopyToChosen(HWND dialog, const CopyModuleRequest& request) {
@@ -61,6 +62,7 @@ void CopyToChosen(HWND dialog, const CopyModuleRequest& request) {
     if (row == CB_ERR) return;
     HostContact target = static_cast<HostContact>(SendMessageA(list, CB_GETITEMDATA, static_cast<WPARAM>(row), 0));
     CopyModule(request.module, request.source, target);
+    ReportModulesChanged(target);
 }
 
 void OnOk(HWND dialog) {
@@ -72,9 +74,6 @@ void OnOk(HWND dialog) {
             CopyToChosen(dialog, *request);
         }
     }
-    // The dialog has no owner: the main window may have closed meanwhile.
-    HWND main = gPlugin.mainWindow;
-    if (main) RefreshTree(GetDlgItem(main, IDC_TREE));
     DestroyWindow(dialog);
 }
 

@@ -8,7 +8,7 @@
 #include "plugin/state.h"
 #include "plugin/worker.h"
 #include "res/resource.h"
-#include "ui/main/tree.h"
+#include "ui/main/main_messages.h"
 #include "ui/translate_dialog.h"
 
 namespace {
@@ -80,8 +80,7 @@ void OnOk(HWND dialog) {
     char module[kMaxModuleNameLength + 1] = "";
     if (ChosenModule(dialog, module, sizeof module)) {
         DeleteFromDatabase(module);
-        HWND main = gPlugin.mainWindow;
-        if (main) RefreshTree(GetDlgItem(main, IDC_TREE));
+        ReportTreeRebuild();
     }
     DestroyWindow(dialog);
 }

@@ -1,9 +1,5 @@
-// Renaming a module of one contact: its settings move to the new module name,
-// and the tree's item follows.
+// Renaming a module of one contact: its settings move to the new module name.
 #pragma once
-
-#include <windows.h>
-#include <commctrl.h>
 
 #include "plugin/host_api.h"
 
@@ -15,9 +11,3 @@
 // the host cannot hold, and a module the contact holds nothing in, are
 // reported and change nothing.
 bool RenameModule(const char* oldName, const char* newName, HostContact contact);
-
-// Brings the tree up to date after RenameModule moved settings of the module
-// that this item (a module item being relabelled to newName) stands for. The
-// item itself is kept and is the one that shows the module afterwards;
-// another item of the same contact already bearing newName is removed.
-void FollowModuleRename(HWND tree, HTREEITEM item, const char* oldName, const char* newName);

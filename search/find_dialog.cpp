@@ -15,7 +15,7 @@
 #include "res/resource.h"
 #include "search/matching.h"
 #include "search/search_worker.h"
-#include "ui/main/main_window.h"
+#include "ui/main/main_messages.h"
 #include "ui/translate_dialog.h"
 
 namespace {

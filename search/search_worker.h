@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/main/main_window.h"
+#include "ui/main/main_messages.h"
 
 // Sent by the worker to the dialog: wParam points to a SearchBatch.
 const UINT WM_SEARCHBATCH = WM_USER + 201;

@@ -11,18 +11,17 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "transfer/settings_text.h"
-#include "ui/main/settings_list.h"
-#include "ui/main/tree.h"
+#include "ui/main/main_messages.h"
+#include "ui/messages.h"
 
 namespace {
 
 const char kSkippedLinesFormat[] = "Some lines could not be imported and were skipped.\nSettings imported: %u\nLines skipped: %u\nFirst skipped line: %u";
 const size_t kReportSize = 512;
 
-// The tree shows the database: an import may have added contacts and modules.
-void FollowImport() {
-    if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
-}
+// The tree shows the database: an import may have added contacts and modules
+// anywhere, so the main window builds its tree again, keeping its shape.
+void FollowImport() { ReportTreeRebuild(); }
 
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
-#include "ui/main/main_window.h"
+#include "ui/main/main_messages.h"
 #include "ui/main/settings_list.h"
 #include "ui/translate_dialog.h"
 #include "watch/watch_store.h"

@@ -43,3 +43,5 @@ ShownItem ChildNamed(HWND tree, HTREEITEM parent, const std::string& label) {
 }
 
 int ItemCount(HWND tree) { return static_cast<int>(SendMessageA(tree, TVM_GETCOUNT, 0, 0)); }
+
+void ExpandItem(HWND tree, HTREEITEM item) { SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item)); }

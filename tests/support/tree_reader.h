@@ -27,3 +27,6 @@ std::vector<std::string> Labels(const std::vector<ShownItem>& items);
 // The first child of the parent with this label, or a null handle.
 ShownItem ChildNamed(HWND tree, HTREEITEM parent, const std::string& label);
 int ItemCount(HWND tree);
+// Expands the item as a click on its button does; a contact's modules are
+// read into the tree the first time.
+void ExpandItem(HWND tree, HTREEITEM item);

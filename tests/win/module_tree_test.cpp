@@ -14,10 +14,12 @@ class ModuleTreeTest : public MainWindowTest {
 protected:
     static HWND Tree(HWND window) { return GetDlgItem(window, IDC_TREE); }
 
-    // The contact's item under "Contacts"; the tree holds one contact in these tests.
+    // The contact's item under "Contacts", expanded; the tree holds one contact in these tests.
     static ShownItem ContactItem(HWND tree) {
         std::vector<ShownItem> people = Children(tree, ChildNamed(tree, TVI_ROOT, "Contacts").handle);
-        return people.empty() ? ShownItem{} : people[0];
+        if (people.empty()) return ShownItem{};
+        ExpandItem(tree, people[0].handle);
+        return people[0];
     }
 
     // Types a new label over the item and releases Enter, as a user ends the edit.
@@ -138,6 +140,7 @@ TEST_F(ModuleTreeTest, ARenameThatCannotBeDoneIsReportedAndTheLabelStays) {
     HWND window = OpenFilled();
     ASSERT_NE(window, nullptr);
     HWND tree = Tree(window);
+    ContactItem(tree);                                  // the contact's modules read into the tree
     hostcall::Delete(contact, "Gone", "a");             // emptied behind the tree's back
     struct Case { const char* module; std::string label; const char* report; };
     const Case cases[] = {
@@ -180,8 +183,8 @@ TEST_F(ModuleTreeTest, DeleteModuleCommandDeletesFromTheWholeDatabaseAndReloadsT
     EXPECT_TRUE(answerer.boxes().empty());
     EXPECT_FALSE(Holds(0, "Doomed"));
     EXPECT_FALSE(Holds(contact, "Doomed"));
-    // Settings with "Kept" and "Korvane", Contacts with the contact holding "Kept".
-    ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0 && ItemCount(tree) == 6; }, kWait));
+    // Settings with "Kept" and "Korvane", Contacts with the contact (its modules read when it opens).
+    ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0 && ItemCount(tree) == 5; }, kWait));
     EXPECT_EQ(Labels(Children(tree, ChildNamed(tree, TVI_ROOT, "Settings").handle)),
               (std::vector<std::string>{"Kept", "Korvane"}));
     EXPECT_EQ(Labels(Children(tree, ContactItem(tree).handle)), std::vector<std::string>{"Kept"});

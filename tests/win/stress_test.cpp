@@ -470,6 +470,7 @@ protected:
             std::vector<ShownItem> contactItems =
                 top.data.kind == kItemContacts ? Children(tree, top.handle) : std::vector<ShownItem>{top};
             for (const ShownItem& contact : contactItems) {
+                ExpandItem(tree, contact.handle);       // a contact's modules are read when it opens
                 std::set<std::string>& modules = shown[contact.data.contact];
                 for (const ShownItem& module : Children(tree, contact.handle)) modules.insert(module.label);
             }

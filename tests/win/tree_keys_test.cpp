@@ -51,7 +51,7 @@ TEST_F(TreeKeysTest, UpAndDownChangeTheListWhenTheKeyIsReleased) {
     EXPECT_EQ(Rows(), 0) << "an item that is no module empties the list";
 }
 
-TEST_F(TreeKeysTest, F3OpensTheFindDialogAndF5RebuildsTheTreeWithoutFollowingTheSelection) {
+TEST_F(TreeKeysTest, F3OpensTheFindDialogAndF5RebuildsTheTreeKeepingTheSelection) {
     hostcall::WriteByte(0, "A", "a", 1);
     OpenOn();
     Select(Module(Settings(), "A"));
@@ -65,13 +65,12 @@ TEST_F(TreeKeysTest, F3OpensTheFindDialogAndF5RebuildsTheTreeWithoutFollowingThe
     EXPECT_EQ(Rows(), 1) << "F3 leaves the list alone";
     DestroyWindow(find);
 
-    HTREEITEM before = Settings();
-    Release(VK_F5);
-    ASSERT_TRUE(host::PumpUntil(
-        [&] { return host::RunningPluginThreads() == 0 && Settings() && Settings() != before; }, kWait));
+    Release(VK_F5);     // the refill's worker has started when the key's handling returns
+    ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0 && Settings(); }, kWait));
     host::PumpPending();
     EXPECT_NE(Module(Settings(), "A"), nullptr);
-    EXPECT_EQ(Rows(), 0) << "the rebuilt tree shows no module until one is chosen";
+    EXPECT_EQ(TreeView_GetSelection(tree_), Module(Settings(), "A")) << "the rebuilt tree keeps its selection";
+    EXPECT_EQ(Rows(), 1) << "and shows the selected module again";
 }
 
 TEST_F(TreeKeysTest, DeleteOnAModuleAsksThenDeletesTheModuleAndItsItem) {

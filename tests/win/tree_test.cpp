@@ -61,6 +61,7 @@ TEST_F(TreeTest, ModulesAppearOnlyWhereTheContactHoldsSettingsAndAreSorted) {
     std::vector<ShownItem> people = Children(tree, contacts.handle);
     ASSERT_EQ(people.size(), 1u);
     EXPECT_EQ(people[0].data.contact, bob);
+    ExpandItem(tree, people[0].handle);
     EXPECT_EQ(Labels(Children(tree, people[0].handle)), (std::vector<std::string>{"Alpha", "Mid", "P", "Protocol"}));
     for (const ShownItem& module : Children(tree, people[0].handle)) {
         SCOPED_TRACE(module.label);
@@ -280,8 +281,8 @@ TEST_F(TreeTest, RefreshModulesRebuildsTheTreeWithWhatTheDatabaseHoldsNow) {
     Contact(nullptr, nullptr, {"New"});
     PostCommandAndPump(window, ID_MAIN_REFRESH_MODULES);
     HWND tree = Tree(window);
-    // Settings with "Korvane" and "New", Contacts with one contact holding "New".
-    ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0 && ItemCount(tree) == 6; }, kWait));
+    // Settings with "Korvane" and "New", Contacts with one contact (its modules read when it opens).
+    ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0 && ItemCount(tree) == 5; }, kWait));
     ShownItem settings = ChildNamed(tree, TVI_ROOT, "Settings");
     EXPECT_EQ(Labels(Children(tree, settings.handle)), (std::vector<std::string>{"Korvane", "New"}));
 }
@@ -293,7 +294,7 @@ TEST_F(TreeTest, RefreshesInQuickSuccessionNeverMixTwoFills) {
     ASSERT_NE(window, nullptr);
     HWND tree = Tree(window);
     int filled = ItemCount(tree);
-    EXPECT_EQ(filled, 2 + 2 + 60 * 4);      // "A" and "Korvane" under Settings
+    EXPECT_EQ(filled, 2 + 2 + 60);          // "A" and "Korvane" under Settings; contacts not yet opened
     for (int i = 0; i < 5; ++i) {
         PostCommandAndPump(window, ID_MAIN_REFRESH_MODULES);
     }

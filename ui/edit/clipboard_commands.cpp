@@ -12,6 +12,7 @@
 #include "transfer/import_file.h"
 #include "transfer/settings_text.h"
 #include "ui/main/settings_list.h"
+#include "ui/main/selection.h"
 #include "ui/main/tree.h"
 
 namespace {
@@ -22,13 +23,8 @@ const char kLineEnd[] = "\r\n";
 // selected module item, or the export's label when the tree offers none.
 std::string ShownContactLabel(HWND mainWindow, HostContact contact) {
     if (contact == 0) return Translate("Settings");
-    HWND tree = GetDlgItem(mainWindow, IDC_TREE);
-    HTREEITEM module = TreeView_GetSelection(tree);
-    HTREEITEM parent = module ? TreeView_GetParent(tree, module) : nullptr;
-    char label[kTreeLabelSize] = "";
-    TreeItemData* data = nullptr;
-    if (parent && ReadTreeItem(tree, parent, label, sizeof label, &data) && data && data->contact == contact)
-        return label;
+    std::string shown = SelectedModuleContactLabel(mainWindow, contact);
+    if (!shown.empty()) return shown;
     char exported[kContactLabelSize] = "";
     ContactLabel(contact, exported, sizeof exported);
     return exported;
@@ -51,11 +47,9 @@ void CopyRows(HWND mainWindow, bool paths) {
 
 // A module item: that module's export; a contact or "Settings": the contact's.
 void CopyTreeItem(HWND mainWindow) {
-    HWND tree = GetDlgItem(mainWindow, IDC_TREE);
     char label[kTreeLabelSize] = "";
     TreeItemData* data = nullptr;
-    HTREEITEM item = TreeView_GetSelection(tree);
-    if (!item || !ReadTreeItem(tree, item, label, sizeof label, &data) || !data) return;
+    if (!SelectedTreeItem(mainWindow, label, sizeof label, &data)) return;
     if (data->kind == kItemContacts) return;
     NameList modules;
     if (!ListModules(&modules)) {

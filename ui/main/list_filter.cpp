@@ -16,8 +16,6 @@
 namespace {
 
 const UINT_PTR kFilterSubclass = 1;
-const size_t kTitleSize = 512;
-const char kHiddenFormat[] = "%d settings hidden by the filter";
 
 // The cue the box shows while it is empty and without the keyboard. Where the
 // edit control draws cues itself (EM_SETCUEBANNER accepted) it is left to it.
@@ -123,18 +121,4 @@ void FocusFilterBox(HWND mainWindow) {
     if (!box) return;
     SetFocus(box);
     SendMessageA(box, EM_SETSEL, 0, -1);
-}
-
-void ShowFilterCount(HWND mainWindow) {
-    if (!mainWindow || mainWindow != gPlugin.mainWindow) return;
-    char title[kTitleSize];
-    if (SettingsFilter().empty()) {
-        FormatText(title, sizeof title, "%s", Translate("Korvane"));
-    } else {
-        char hidden[kTitleSize];
-        FormatText(hidden, sizeof hidden, CheckedFormat(Translate(kHiddenFormat), kHiddenFormat),
-                   HiddenSettingsRows(GetDlgItem(mainWindow, IDC_SETTINGS)));
-        FormatText(title, sizeof title, "%s - %s", Translate("Korvane"), hidden);
-    }
-    SetWindowTextA(mainWindow, title);
 }

@@ -12,5 +12,3 @@ void ReleaseFilterBox(HWND mainWindow);
 void OnFilterChanged(HWND mainWindow);
 // Ctrl+L: the keyboard goes to the box, its text selected.
 void FocusFilterBox(HWND mainWindow);
-// The window's title says how many rows the filter hides while it is on.
-void ShowFilterCount(HWND mainWindow);

@@ -9,9 +9,8 @@
 #include <windows.h>
 
 #include "plugin/host_api.h"
+#include "ui/main/main_messages.h"
 
-// Posted to the main window when the first change of a batch is queued.
-const UINT WM_APPLYCHANGES = WM_USER + 104;
 const UINT_PTR kApplyChangesTimer = 0x4B31;
 const DWORD kFollowBatchMs = 50;
 

@@ -21,6 +21,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/main/tree_commands.h"
+#include "ui/main/tree_items.h"
 #include "watch/watch_list.h"
 #include "watch/watch_store.h"
 #include "watch/watch_window.h"
@@ -209,6 +210,8 @@ void OnJump(HWND window, const SearchResult* jump) {
 }
 
 void OnNotify(HWND window, NMHDR* notification) {
+    // The tree's context menu is a command of the window; every other notice is the tree's own.
+    if (notification->idFrom == IDC_TREE && notification->code == NM_RCLICK) TreeContextMenu(window, notification);
     if (notification->idFrom == IDC_TREE) TreeNotify(window, notification);
     if (notification->idFrom == IDC_SETTINGS) OnSettingsListNotify(window, notification);
 }
@@ -345,6 +348,12 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             return TRUE;
         case WM_TREEFILLBATCH:
             ApplyTreeBatch(window, reinterpret_cast<const void*>(wParam));
+            return TRUE;
+        case WM_MODULESCHANGED:
+            FollowModulesChanged(GetDlgItem(window, IDC_TREE), static_cast<HostContact>(wParam));
+            return TRUE;
+        case WM_REBUILDTREE:
+            RefreshTree(GetDlgItem(window, IDC_TREE));
             return TRUE;
         case WM_JUMPTOSETTING:
             OnJump(window, reinterpret_cast<const SearchResult*>(wParam));

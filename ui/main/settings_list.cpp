@@ -17,11 +17,13 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/list_order.h"
-#include "ui/main/list_filter.h"
 #include "watch/shown_changes.h"
 #include "plugin/module_name.h"
 
 namespace {
+
+const size_t kTitleSize = 512;
+const char kHiddenFormat[] = "%d settings hidden by the filter";
 
 const ListColumn kColumns[] = {{"Name", 145}, {"Data", 145}, {"Type", 60}, {"Size", 80}};
 
@@ -578,4 +580,18 @@ void FollowSettingRows(HWND list, const std::vector<std::string>& names) {
     for (const std::string& name : names) FollowSettingRow(list, contact, module.c_str(), name.c_str());
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+}
+
+void ShowFilterCount(HWND mainWindow) {
+    if (!mainWindow || mainWindow != gPlugin.mainWindow) return;
+    char title[kTitleSize];
+    if (SettingsFilter().empty()) {
+        FormatText(title, sizeof title, "%s", Translate("Korvane"));
+    } else {
+        char hidden[kTitleSize];
+        FormatText(hidden, sizeof hidden, CheckedFormat(Translate(kHiddenFormat), kHiddenFormat),
+                   HiddenSettingsRows(GetDlgItem(mainWindow, IDC_SETTINGS)));
+        FormatText(title, sizeof title, "%s - %s", Translate("Korvane"), hidden);
+    }
+    SetWindowTextA(mainWindow, title);
 }

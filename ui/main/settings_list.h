@@ -62,6 +62,8 @@ void SetSettingsFilter(HWND list, const char* text);
 const std::string& SettingsFilter();
 // Rows of the module shown that the filter hides.
 int HiddenSettingsRows(HWND list);
+// The main window's title says how many rows the filter hides while it is on.
+void ShowFilterCount(HWND mainWindow);
 
 // The columns the list can be sorted by, in column order.
 enum SortColumn : int { kSortName = 0, kSortData = 1, kSortType = 2, kSortSize = 3 };

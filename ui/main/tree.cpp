@@ -1,8 +1,11 @@
 #include "ui/main/tree.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,19 +20,13 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
-#include "ui/main/tree_commands.h"
 #include "plugin/module_name.h"
+#include "ui/main/tree_images.h"
+#include "ui/main/tree_items.h"
+#include "ui/main/tree_order.h"
+#include "ui/main/tree_shape.h"
 
 namespace {
-
-// Tree images, by index.
-const int kTreeIcons[] = {IDI_SETTINGS,        IDI_CLOSED_KNOWN_MODULE, IDI_OPEN_KNOWN_MODULE,
-                          IDI_CONTACTS_GROUP,  IDI_UNKNOWN_CONTACT,     IDI_CLOSED_UNKNOWN_MODULE,
-                          IDI_OPEN_UNKNOWN_MODULE, IDI_KNOWN_CONTACT};
-const int kImageSettings = 0;
-const int kImageContacts = 3;
-const int kImageUnknownContact = 4;
-const int kImageKnownContact = 7;
 
 // Items of one batch name their parent by one of these or by an earlier
 // item's index in the same batch.
@@ -39,9 +36,7 @@ const int kParentContacts = -3;
 
 // Enough items to keep the message cost small, few enough that the window
 // stays responsive while it inserts them.
-const size_t kBatchItems = 500;
-// Top-level children deleted per message when an old tree is taken down.
-const int kDeleteChunk = 50;
+const size_t kBatchItems = 2000;
 
 struct PendingItem {
     int parent;
@@ -51,19 +46,18 @@ struct PendingItem {
     int image;
     int selectedImage;
     bool bold;
-    bool button;        // always shows an expand button
-    bool first;         // inserted first among its siblings instead of sorted
+    int children;       // as ItemLook's
+    bool first;         // inserted first among its siblings instead of last
 };
 
 struct TreeBatch {
     long fill;
-    bool takeDown = false;              // delete a part of the old tree; `more` tells whether any is left
-    mutable bool more = false;
     bool clear = false;                 // delete every item and every row first
     // Given to the tree when set; the window sets it back to none once the
     // tree has it, so what is left afterwards is the fill's to destroy.
     mutable HIMAGELIST images = nullptr;
     bool expandSettings = false;        // after the items
+    bool done = false;                  // the fill's last batch: the tree takes its shape back
     std::vector<PendingItem> items;
 };
 
@@ -73,6 +67,9 @@ std::mutex gFillLock;                   // held by the one fill working on the t
 // The "Settings" and "Contacts" items of the fill being applied; the window's thread only.
 HTREEITEM gSettingsItem = nullptr;
 HTREEITEM gContactsItem = nullptr;
+// The shape the tree had before the rebuild under way; the window's thread only.
+bool gShapePending = false;
+TreeShape gPendingShape;
 
 bool Superseded(long fill) { return gNewestFill.load() != fill; }
 
@@ -82,9 +79,9 @@ bool Send(HWND tree, TreeBatch* batch) {
     HWND window = GetParent(tree);
     if (!window) return false;
     SendMessageA(window, WM_TREEFILLBATCH, reinterpret_cast<WPARAM>(batch), 0);
-    batch->takeDown = false;
     batch->clear = false;
     batch->expandSettings = false;
+    batch->done = false;
     batch->items.clear();
     return !Superseded(batch->fill);
 }
@@ -95,10 +92,10 @@ PendingItem ModuleItem(int parent, const NameNode* module, HostContact contact) 
                        module->text,
                        known ? kItemKnownModule : kItemUnknownModule,
                        contact,
-                       known ? 1 : 5,
-                       known ? 2 : 6,
+                       ModuleImage(known),
+                       ModuleOpenImage(known),
                        false,
-                       false,
+                       0,
                        false};
 }
 
@@ -119,47 +116,103 @@ HIMAGELIST MakeTreeImages() {
     return images;
 }
 
-// The label of a contact item and its image.
-void ContactLabel(HostContact contact, char* label, size_t size, int* image) {
-    const char* name = reinterpret_cast<const char*>(CallHostService("CList/GetContactDisplayName", contact, 0));
-    if (!name || reinterpret_cast<HostResult>(name) == kServiceNotFound) name = "";
-    HostResult loaded = CallHostService("Proto/GetContactBaseProto", contact, 0);
-    if (loaded && loaded != kServiceNotFound) {
-        *image = kImageKnownContact;
-        FormatText(label, size, "%s (%s)", name, reinterpret_cast<const char*>(loaded));
-        return;
-    }
-    *image = kImageUnknownContact;
-    char protocol[64];
-    char nick[256];
-    if (!ReadStringSetting(contact, "Protocol", "p", protocol, sizeof protocol)) {
-        FormatText(label, size, "%s", name);
-    } else if (ReadStringSetting(contact, protocol, "Nick", nick, sizeof nick)) {
-        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), nick, protocol);
-    } else {
-        // A recorded protocol without a nick: the display name, still marked as unloaded.
-        FormatText(label, size, "%s %s (%s)", Translate("(UNLOADED)"), name, protocol);
-    }
-}
+struct ContactEntry {
+    HostContact contact;
+    int image;
+    std::string label;
+};
 
-bool AddContactItems(HWND tree, TreeBatch* batch, const NameList& modules) {
+// The contacts with their labels, in the tree's order, gathered by a worker of
+// their own while the fill reads the modules and makes the images.
+struct ContactGathering {
+    long fill;
+    std::mutex lock;
+    std::condition_variable ready;
+    bool done = false;                  // under the lock
+    std::vector<ContactEntry> contacts; // the gatherer's until done, then the fill's
+};
+
+void GatherContacts(ContactGathering* gathering) {
+    std::vector<ContactEntry> contacts;
+    std::vector<std::string> labels;
     for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
          contact && static_cast<HostResult>(contact) != kServiceNotFound;
          contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+        if (Superseded(gathering->fill)) return;
         char label[kTreeLabelSize];
         int image = kImageUnknownContact;
-        ContactLabel(contact, label, sizeof label, &image);
-        int index = static_cast<int>(batch->items.size());
-        batch->items.push_back(
-            PendingItem{kParentContacts, label, kItemContact, contact, image, image, false, true, false});
-        for (const NameNode* module = modules.head; module; module = module->next)
-            if (!ModuleIsEmpty(contact, module->text)) batch->items.push_back(ModuleItem(index, module, contact));
+        TreeContactLabel(contact, label, sizeof label, &image);
+        contacts.push_back(ContactEntry{contact, image, std::string()});
+        labels.push_back(label);
+    }
+    for (size_t index : TreeOrder(labels)) {
+        gathering->contacts.push_back(std::move(contacts[index]));
+        gathering->contacts.back().label = std::move(labels[index]);
+    }
+}
+
+void Gathered(ContactGathering* gathering) {
+    std::lock_guard<std::mutex> guard(gathering->lock);
+    gathering->done = true;
+    gathering->ready.notify_all();
+}
+
+// The argument is a heap copy of the shared record, which this worker releases.
+void GatherContactsWorker(uintptr_t argument) {
+    std::unique_ptr<std::shared_ptr<ContactGathering>> held(reinterpret_cast<std::shared_ptr<ContactGathering>*>(argument));
+    std::shared_ptr<ContactGathering> gathering = *held;
+    GatherContacts(gathering.get());
+    Gathered(gathering.get());
+}
+
+std::shared_ptr<ContactGathering> StartGathering(long fill) {
+    auto gathering = std::make_shared<ContactGathering>();
+    gathering->fill = fill;
+    auto* argument = new std::shared_ptr<ContactGathering>(gathering);
+    if (StartWorker(GatherContactsWorker, 0, reinterpret_cast<uintptr_t>(argument)) == static_cast<uintptr_t>(-1)) {
+        delete argument;
+        GatherContacts(gathering.get());
+        Gathered(gathering.get());
+    }
+    return gathering;
+}
+
+// False when the fill was superseded meanwhile.
+bool WaitForContacts(ContactGathering* gathering) {
+    const auto kLook = std::chrono::milliseconds(20);
+    std::unique_lock<std::mutex> lock(gathering->lock);
+    while (!gathering->done)
+        if (!gathering->ready.wait_for(lock, kLook, [&] { return gathering->done; }) && Superseded(gathering->fill))
+            return false;
+    return !Superseded(gathering->fill);
+}
+
+// Every contact, in the tree's order of their labels. Whether a contact shows
+// an expand button, and its modules, are asked only when the tree needs them.
+bool AddContactItems(HWND tree, TreeBatch* batch, ContactGathering* gathering) {
+    if (!WaitForContacts(gathering)) return false;
+    for (ContactEntry& entry : gathering->contacts) {
+        batch->items.push_back(PendingItem{kParentContacts, std::move(entry.label), kItemContact, entry.contact,
+                                           entry.image, entry.image, false, I_CHILDRENCALLBACK, false});
         if (batch->items.size() >= kBatchItems && !Send(tree, batch)) return false;
     }
     return true;
 }
 
+// The NULL contact's modules under "Settings", in the tree's order.
+void AddSettingsItems(TreeBatch* batch, const NameList& modules) {
+    std::vector<const NameNode*> held;
+    std::vector<std::string> labels;
+    for (const NameNode* module = modules.head; module; module = module->next) {
+        if (ModuleIsEmpty(0, module->text)) continue;
+        held.push_back(module);
+        labels.push_back(module->text);
+    }
+    for (size_t index : TreeOrder(labels)) batch->items.push_back(ModuleItem(kParentSettings, held[index], 0));
+}
+
 void SendFill(HWND tree, TreeBatch& batch) {
+    std::shared_ptr<ContactGathering> gathering = StartGathering(batch.fill);
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);
@@ -167,36 +220,28 @@ void SendFill(HWND tree, TreeBatch& batch) {
         return;
     }
     for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
-    // A large old tree goes in parts, so the window keeps answering meanwhile.
-    do {
-        batch.takeDown = true;
-        if (!Send(tree, &batch)) {
-            FreeNameList(&modules);
-            return;
-        }
-    } while (batch.more);
-    batch.more = false;
+    // The old tree goes with the first batch: it holds the contacts and only
+    // the modules the user opened, so it goes at once.
     batch.clear = true;
-    if (!Send(tree, &batch)) {
-        FreeNameList(&modules);
-        return;
-    }
     batch.images = MakeTreeImages();
     if (!batch.images) {
         FreeNameList(&modules);
+        Send(tree, &batch);
         return;
     }
     char settings[kTreeLabelSize];
     FormatText(settings, sizeof settings, "%s", Translate("Settings"));
     batch.items.push_back(PendingItem{kParentRoot, Translate("Contacts"), kItemContacts, 0, kImageContacts,
-                                      kImageContacts, true, true, true});
+                                      kImageContacts, true, 1, true});
     batch.items.push_back(PendingItem{kParentRoot, settings, kItemContact, 0, kImageSettings, kImageSettings,
-                                      false, true, true});
-    for (const NameNode* module = modules.head; module; module = module->next)
-        if (!ModuleIsEmpty(0, module->text)) batch.items.push_back(ModuleItem(kParentSettings, module, 0));
-    batch.expandSettings = ReadNumberSetting(0, kModuleName, "ExpandSettingsOnOpen", 0) != 0;
-    if (Send(tree, &batch) && AddContactItems(tree, &batch, modules) && !batch.items.empty()) Send(tree, &batch);
+                                      false, 1, true});
+    AddSettingsItems(&batch, modules);
     FreeNameList(&modules);
+    batch.expandSettings = ReadNumberSetting(0, kModuleName, "ExpandSettingsOnOpen", 0) != 0;
+    if (Send(tree, &batch) && AddContactItems(tree, &batch, gathering.get())) {
+        batch.done = true;
+        Send(tree, &batch);
+    }
 }
 
 // The images go to the tree with the first batch of items; a fill that
@@ -210,52 +255,16 @@ void FillTreeLocked(HWND tree, long fill) {
 
 // Deletes every item; the tree's deletion notices release the records.
 void DeleteAllItems(HWND tree) {
+    ForgetAllContactItems();
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     gSettingsItem = nullptr;
     gContactsItem = nullptr;
 }
 
 HTREEITEM InsertPending(HWND tree, const PendingItem& pending, HTREEITEM parent) {
-    TreeItemData* data = static_cast<TreeItemData*>(malloc(sizeof(TreeItemData)));
-    if (!data) return nullptr;
-    data->kind = pending.kind;
-    data->contact = pending.contact;
-    TVINSERTSTRUCTA insert = {};
-    insert.hParent = parent;
-    insert.hInsertAfter = pending.first ? TVI_FIRST : TVI_SORT;
-    insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    insert.item.pszText = const_cast<char*>(pending.label.c_str());
-    insert.item.lParam = reinterpret_cast<LPARAM>(data);
-    insert.item.iImage = pending.image;
-    insert.item.iSelectedImage = pending.selectedImage;
-    if (pending.bold) {
-        insert.item.mask |= TVIF_STATE;
-        insert.item.state = insert.item.stateMask = TVIS_BOLD;
-    }
-    if (pending.button) {
-        insert.item.mask |= TVIF_CHILDREN;
-        insert.item.cChildren = 1;
-    }
-    HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&insert)));
-    if (!item) free(data);
-    return item;
-}
-
-// Deletes up to a chunk of children under each top-level item; true while
-// any top-level item still has children.
-bool TakeDownPart(HWND tree) {
-    bool more = false;
-    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-    for (HTREEITEM top = TreeView_GetRoot(tree); top; top = TreeView_GetNextSibling(tree, top)) {
-        for (int i = 0; i < kDeleteChunk; ++i) {
-            HTREEITEM child = TreeView_GetChild(tree, top);
-            if (!child) break;
-            TreeView_DeleteItem(tree, child);
-        }
-        more = more || TreeView_GetChild(tree, top) != nullptr;
-    }
-    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    return more;
+    ItemLook look{pending.label.c_str(), pending.kind,  pending.contact, pending.image,
+                  pending.selectedImage, pending.bold, pending.children};
+    return InsertTreeItem(tree, parent, pending.first ? TVI_FIRST : TVI_LAST, look);
 }
 
 HTREEITEM ParentFor(int parent, const std::vector<HTREEITEM>& inserted) {
@@ -280,17 +289,6 @@ HTREEITEM NextInWalk(HWND tree, HTREEITEM item) {
     return nullptr;
 }
 
-bool ReadItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data) {
-    TVITEMA read = {};
-    read.mask = TVIF_PARAM | (label ? TVIF_TEXT : 0);
-    read.hItem = item;
-    read.pszText = label;
-    read.cchTextMax = static_cast<int>(size);
-    if (!SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read))) return false;
-    *data = reinterpret_cast<TreeItemData*>(read.lParam);
-    return true;
-}
-
 void SetItemData(HWND tree, HTREEITEM item, TreeItemData* data) {
     TVITEMA change = {};
     change.mask = TVIF_PARAM;
@@ -308,7 +306,7 @@ void OnTreeClick(HWND mainWindow, HWND tree) {
     if (!item) return;
     char label[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
-    if (!ReadItem(tree, item, label, sizeof label, &data)) return;
+    if (!ReadTreeItem(tree, item, label, sizeof label, &data)) return;
     if (IsModuleItem(data)) {
         FillSettingsList(ListOf(mainWindow), data->contact, label);
     } else {
@@ -321,6 +319,12 @@ WNDPROC gLabelEditPreviousProc = nullptr;
 // control may report the end of one edit more than once (the edit box losing
 // the focus while it is destroyed), and only the first report counts.
 bool gLabelEditOpen = false;
+
+void OnItemDeleted(const NMTREEVIEWA* deleted) {
+    TreeItemData* data = reinterpret_cast<TreeItemData*>(deleted->itemOld.lParam);
+    if (data && data->kind == kItemContact) ForgetContactItem(data->contact, deleted->itemOld.hItem);
+    free(data);
+}
 
 void Answer(HWND mainWindow, LONG_PTR result) { SetWindowLongPtrA(mainWindow, DWLP_MSGRESULT, result); }
 
@@ -346,14 +350,14 @@ void OnEndLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
     gLabelEditOpen = false;
     char old[kTreeWalkLabelSize] = "";
     TreeItemData* data = nullptr;
-    ReadItem(tree, info->item.hItem, old, sizeof old, &data);
+    ReadTreeItem(tree, info->item.hItem, old, sizeof old, &data);
     const char* text = info->item.pszText;
     bool accept = text && text[0] && IsModuleItem(data);
     // The item stays and shows the module under its new name; a rename that
     // moved nothing keeps the old label.
     if (accept && strcmp(text, old) != 0) {
         accept = RenameModule(old, text, data->contact);
-        if (accept) FollowModuleRename(tree, info->item.hItem, old, text);
+        if (accept) FollowModuleRename(tree, data->contact, old, text);
     }
     Answer(mainWindow, accept ? TRUE : FALSE);
 }
@@ -370,15 +374,6 @@ HTREEITEM TreeItemAtMessage(HWND tree) {
     return item && (hit.flags & TVHT_ONITEM) ? item : nullptr;
 }
 
-TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item) {
-    TreeItemData* data = nullptr;
-    return ReadItem(tree, item, nullptr, 0, &data) ? data : nullptr;
-}
-
-bool ReadTreeItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data) {
-    return ReadItem(tree, item, label, size, data);
-}
-
 void FillTree(uintptr_t argument) {
     HWND tree = reinterpret_cast<HWND>(argument);
     long fill = ++gNewestFill;
@@ -387,60 +382,90 @@ void FillTree(uintptr_t argument) {
     FillTreeLocked(tree, fill);
 }
 
-void AbandonTreeFills() { ++gNewestFill; }
+void AbandonTreeFills() {
+    ++gNewestFill;
+    gShapePending = false;
+    gPendingShape = TreeShape();
+}
+
+namespace {
+
+void InsertBatch(HWND tree, const TreeBatch& batch) {
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    std::vector<HTREEITEM> inserted;
+    inserted.reserve(batch.items.size());
+    for (const PendingItem& pending : batch.items) {
+        HTREEITEM parent = ParentFor(pending.parent, inserted);
+        HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
+        inserted.push_back(item);
+        if (pending.parent == kParentContacts) RememberContactItem(pending.contact, item);
+        if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
+        if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
+    }
+    if (batch.expandSettings && gSettingsItem)
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(gSettingsItem));
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(tree, nullptr, TRUE);
+}
+
+}  // namespace
 
 void ApplyTreeBatch(HWND mainWindow, const void* message) {
     const TreeBatch* batch = static_cast<const TreeBatch*>(message);
     if (Superseded(batch->fill)) return;
     HWND tree = GetDlgItem(mainWindow, IDC_TREE);
-    if (batch->takeDown) {
-        batch->more = TakeDownPart(tree);
-        return;
-    }
     if (batch->clear) {
+        SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
         DeleteAllItems(tree);
+        SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
         SendMessageA(ListOf(mainWindow), LVM_DELETEALLITEMS, 0, 0);
     }
     if (batch->images) {
         SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
         batch->images = nullptr;
     }
-    if (batch->items.empty() && !batch->expandSettings) return;
-    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-    std::vector<HTREEITEM> inserted;
-    inserted.reserve(batch->items.size());
-    for (const PendingItem& pending : batch->items) {
-        HTREEITEM parent = ParentFor(pending.parent, inserted);
-        HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
-        inserted.push_back(item);
-        if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
-        if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
+    if (!batch->items.empty() || batch->expandSettings) InsertBatch(tree, *batch);
+    if (batch->done) {
+        if (gShapePending) RestoreTreeShape(tree, gPendingShape);
+        gShapePending = false;
+        gPendingShape = TreeShape();
     }
-    if (batch->expandSettings && gSettingsItem)
-        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(gSettingsItem));
-    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(tree, nullptr, TRUE);
 }
 
 // The old items stay until the fill takes them down; their records go with them.
+// A refresh while another still fills keeps the shape the tree had before the first.
 void RefreshTree(HWND tree) {
+    if (!gShapePending && TreeView_GetRoot(tree)) {
+        gPendingShape = SaveTreeShape(tree);
+        gShapePending = true;
+    }
     ClearSettingsList(ListOf(GetParent(tree)));
     HIMAGELIST old = reinterpret_cast<HIMAGELIST>(SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, 0));
     if (old) ImageList_Destroy(old);
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(tree));
 }
 
+// The walk's first match: a contact's own item when its label is the module's
+// name, else the module item under it (its contact expanded, so filled, first).
+// For the NULL contact the "Contacts" item comes after the modules of "Settings".
 bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
-    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = NextInWalk(tree, item)) {
-        char label[kTreeWalkLabelSize] = "";
-        TreeItemData* data = nullptr;
-        if (!ReadItem(tree, item, label, sizeof label, &data) || !data) continue;
-        if (data->contact == contact && strcmp(label, module) == 0) {
-            TreeView_SelectItem(tree, item);
-            return true;
-        }
+    HTREEITEM contactItem = FindContactItem(tree, contact);
+    if (!contactItem) return false;
+    char label[kTreeWalkLabelSize] = "";
+    TreeItemData* data = nullptr;
+    HTREEITEM found = nullptr;
+    if (ReadTreeItem(tree, contactItem, label, sizeof label, &data) && strcmp(label, module) == 0) {
+        found = contactItem;
+    } else {
+        ExpandContact(tree, contact);
+        found = FindChildLabelled(tree, contactItem, module);
     }
-    return false;
+    HTREEITEM contacts = contact == 0 && !found ? ContactsItem(tree) : nullptr;
+    if (contacts && ReadTreeItem(tree, contacts, label, sizeof label, &data) && strcmp(label, module) == 0)
+        found = contacts;
+    if (!found) return false;
+    TreeView_SelectItem(tree, found);
+    return true;
 }
 
 // Records are released and the items keep a null record, so that a later
@@ -448,7 +473,7 @@ bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
 void FreeTreeItemData(HWND tree, HostContact contact) {
     for (HTREEITEM item = TreeView_GetRoot(tree); item; item = NextInWalk(tree, item)) {
         TreeItemData* data = nullptr;
-        if (!ReadItem(tree, item, nullptr, 0, &data) || !data) continue;
+        if (!ReadTreeItem(tree, item, nullptr, 0, &data) || !data) continue;
         if (contact != 0 && data->contact != contact) continue;
         free(data);
         SetItemData(tree, item, nullptr);
@@ -460,7 +485,7 @@ void DeleteModuleItems(HWND tree, HostContact contact, const char* label) {
     while (item) {
         char text[kTreeWalkLabelSize] = "";
         TreeItemData* data = nullptr;
-        bool matches = ReadItem(tree, item, text, sizeof text, &data) && data && data->contact == contact &&
+        bool matches = ReadTreeItem(tree, item, text, sizeof text, &data) && data && data->contact == contact &&
                        strcmp(text, label) == 0;
         if (!matches) {
             item = NextInWalk(tree, item);
@@ -480,7 +505,7 @@ void DeleteModuleItems(HWND tree, HostContact contact, const char* label) {
         for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = NextInWalk(tree, child)) {
             if (child == next) break;
             TreeItemData* inner = nullptr;
-            if (ReadItem(tree, child, nullptr, 0, &inner) && inner) {
+            if (ReadTreeItem(tree, child, nullptr, 0, &inner) && inner) {
                 free(inner);
                 SetItemData(tree, child, nullptr);
             }
@@ -498,8 +523,13 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
         case NM_CLICK:
             OnTreeClick(mainWindow, tree);
             break;
-        case NM_RCLICK:
-            TreeContextMenu(mainWindow, notification);
+        case TVN_GETDISPINFOA:
+        case TVN_GETDISPINFOW:
+            AnswerChildren(tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
+            break;
+        case TVN_ITEMEXPANDINGA:
+        case TVN_ITEMEXPANDINGW:
+            OnItemExpanding(tree, reinterpret_cast<NMTREEVIEWA*>(notification));
             break;
         case TVN_BEGINLABELEDITA:
             OnBeginLabelEdit(mainWindow, tree, reinterpret_cast<NMTVDISPINFOA*>(notification));
@@ -511,7 +541,7 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
         case TVN_DELETEITEMW:
             // Whoever deletes an item, its record goes with it (records released
             // earlier were set to none).
-            free(reinterpret_cast<TreeItemData*>(reinterpret_cast<NMTREEVIEWA*>(notification)->itemOld.lParam));
+            OnItemDeleted(reinterpret_cast<NMTREEVIEWA*>(notification));
             break;
     }
 }

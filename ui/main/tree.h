@@ -1,4 +1,7 @@
-// The contact and module tree (control 1000 of the main window).
+// The contact and module tree (control 1000 of the main window). The fill
+// puts in "Settings" with the NULL contact's modules and "Contacts" with one
+// item per contact; a contact's modules are read when it is first expanded
+// (ui/main/tree_items.h), and a refill keeps the tree's shape (tree_shape.h).
 //
 // Threads: FillTree runs on a worker thread and reaches the windows only by
 // messages; it hands the main window batches of items, which the window's own
@@ -13,29 +16,16 @@
 #include <cstdint>
 
 #include "plugin/host_api.h"
-
-enum : int32_t {
-    kItemContacts = 0,
-    kItemContact = 1,        // "Settings" is the contact item of the NULL contact
-    kItemKnownModule = 2,
-    kItemUnknownModule = 3,
-};
-
-struct TreeItemData {
-    int32_t kind;
-    HostContact contact;
-};
-
-inline bool IsModuleItem(const TreeItemData* data) { return data && (data->kind & 2); }
+#include "ui/main/tree_item_data.h"
 
 // Sent by the fill to the main window: wParam points to a batch of items.
 const UINT WM_TREEFILLBATCH = WM_USER + 103;
 
-const size_t kTreeLabelSize = 320;
-const size_t kTreeWalkLabelSize = 264;
-
 void FillTree(uintptr_t tree);
+// Builds the tree again on a worker, keeping what was expanded, the selection
+// and the focus.
 void RefreshTree(HWND tree);
+// Selects the module item, its contact expanded (and so read) first.
 bool SelectModuleItem(HWND tree, HostContact contact, const char* module);
 void FreeTreeItemData(HWND tree, HostContact contact);
 void DeleteModuleItems(HWND tree, HostContact contact, const char* label);
@@ -48,10 +38,6 @@ void ApplyTreeBatch(HWND mainWindow, const void* batch);
 // Makes every running fill stop and ignores what it still sends.
 void AbandonTreeFills();
 
-TreeItemData* GetTreeItemData(HWND tree, HTREEITEM item);
 // The item whose icon, label or state icon is under the position of the
 // message being handled (the pointer when it was sent), or none.
 HTREEITEM TreeItemAtMessage(HWND tree);
-// The item's label (at most size - 1 characters) and record; false when the
-// tree does not know the item.
-bool ReadTreeItem(HWND tree, HTREEITEM item, char* label, size_t size, TreeItemData** data);

@@ -22,6 +22,7 @@
 #include "ui/main/list_filter.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "ui/main/tree_items.h"
 #include "ui/popup_menu.h"
 #include "watch/watch_list.h"
 #include "watch/watch_store.h"
@@ -68,11 +69,12 @@ void ToggleModuleWatch(const TreeTarget& target, int found) {
 
 // Deletes the module of the item's contact, asking first as the preferences
 // say; when it is gone, so are its item (and with it the item's record, on
-// the tree's deletion notice) and the rows of the list.
+// the tree's deletion notice) and the rows of the list, and the selection
+// goes to the contact.
 void DeleteModuleItem(HWND tree, const TreeTarget& target) {
-    if (!DeleteModule(target.label, target.data->contact, false)) return;
-    TreeView_DeleteItem(tree, target.item);
-    ClearSettingsList(ListOf(GetParent(tree)));
+    HostContact contact = target.data->contact;
+    if (!DeleteModule(target.label, contact, false)) return;
+    FollowModulesChanged(tree, contact);
 }
 
 void OpenAddModule(HWND mainWindow, const TreeTarget& target) {
@@ -114,10 +116,10 @@ void RunContactCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UIN
     HostContact contact = target.data->contact;
     switch (command) {
         case ID_CONTACT_CLONE:
-            if (CloneContact(contact)) RefreshTree(tree);
+            if (HostContact clone = CloneContact(contact)) AddContactItem(tree, clone);
             break;
         case ID_CONTACT_DELETE:
-            DeleteContact(tree, target.item, target.label, contact);
+            if (DeleteContact(target.label, contact)) RemoveContactItem(tree, target.item, contact);
             break;
         case ID_CONTACT_EXPORT:
             ExportSettings(contact, nullptr);
@@ -156,7 +158,8 @@ bool OnKeyReleased(HWND tree, WPARAM key) {
             if (IsModuleItem(target.data)) {
                 DeleteModuleItem(tree, target);
             } else if (target.data->kind == kItemContact && contact != 0) {
-                if (!DeleteContact(tree, target.item, target.label, contact)) return false;
+                if (!DeleteContact(target.label, contact)) return false;
+                RemoveContactItem(tree, target.item, contact);
             }
             return true;
         case VK_F2:
@@ -216,6 +219,8 @@ void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place
     if (position == kNoMenu) return;
     HMENU menu = LoadMenuA(gPlugin.instance, MAKEINTRESOURCEA(IDM_CONTEXT));
     if (!menu) return;
+    // The whole menu first, then the pop-up shown.
+    TranslateMenuItems(menu);
     HMENU popup = GetSubMenu(menu, position);
     TranslateMenuItems(popup);
     if (position == POS_CONTEXT_MODULE && FindWatch(target.data->contact, target.label, nullptr) != kNoWatch)
