@@ -64,6 +64,9 @@ TEST_F(ModuleMergeTest, RenamingOntoAModuleTheContactHoldsAsksAndEachAnswerIsKep
         std::vector<std::string> before = Everything();
         HWND tree = GetDlgItem(window, IDC_TREE);
         HTREEITEM person = Children(tree, ChildNamed(tree, TVI_ROOT, "Contacts").handle).at(0).handle;
+        // A contact's modules are read when it is first expanded.
+        TreeView_Expand(tree, person, TVE_EXPAND);
+        host::PumpPending();
         HTREEITEM from = ChildNamed(tree, person, "From").handle;
         ASSERT_TRUE(from);
 
