@@ -12,6 +12,7 @@ namespace {
 
 std::string gDatabasePath;
 bool gRunning = false;
+bool gLastSaveFailed = false;
 
 // Events every plug-in may hook before the host has loaded them all.
 void CreateHostEvents() {
@@ -37,6 +38,7 @@ void RegisterAllServices() {
 
 bool StartHost(const HostOptions& options, std::string* error) {
     DbClear();
+    gLastSaveFailed = false;
     if (!options.databasePath.empty() && GetFileAttributesA(options.databasePath.c_str()) != INVALID_FILE_ATTRIBUTES &&
         !DbLoadFile(options.databasePath, error))
         return false;
@@ -73,8 +75,11 @@ void StopHost() {
 
 bool SaveDatabase(std::string* error) {
     if (gDatabasePath.empty()) return true;
-    return DbSaveFile(gDatabasePath, error);
+    gLastSaveFailed = !DbSaveFile(gDatabasePath, error);
+    return !gLastSaveFailed;
 }
+
+bool LastSaveFailed() { return gLastSaveFailed; }
 
 void PumpPending() {
     MSG message;

@@ -3,9 +3,14 @@
 // With KORVANE_HOST_STOP_IN_SAVE naming a point of the database save
 // (before-open, half-written, written, flushed, renamed), the program ends
 // itself there at once with exit code 3, as a crash at that point would.
+// With KORVANE_HOST_FULL_DISK set to 1, every save's writes fail as on a full
+// disk. Exit codes: 0 when the last save succeeded, 1 when it failed (the
+// reason is on standard error), 2 when the host could not start or run (a
+// database it cannot read or hold included; the file is left alone).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -16,6 +21,8 @@
 
 namespace {
 
+const int kLastSaveFailed = 1;
+const int kCannotRun = 2;
 const UINT kStoppedInSave = 3;
 
 struct StopPoint {
@@ -49,6 +56,11 @@ bool WatchForStopInSave() {
     return false;
 }
 
+void WatchForFullDisk() {
+    const char* full = getenv("KORVANE_HOST_FULL_DISK");
+    if (full && !strcmp(full, "1")) host::DbFailSaveWrites(true);
+}
+
 struct CommandLine {
     host::HostOptions options;
     std::string choose;
@@ -80,16 +92,15 @@ CommandLine Parse(int argc, char** argv) {
     return line;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CommandLine line = Parse(argc, argv);
     if (!line.ok) {
         fprintf(stderr, "usage: korvane-host [--db FILE] [--lang FILE] [--choose ITEM] "
                         "[--protocol NAME]... [--exit-after SECONDS] [PLUGIN.dll ...]\n");
-        return 2;
+        return kCannotRun;
     }
-    if (!WatchForStopInSave()) return 2;
+    if (!WatchForStopInSave()) return kCannotRun;
+    WatchForFullDisk();
     // With no plug-in named, every DLL of the "plugins" folder beside the host.
     if (line.options.plugins.empty()) line.options.plugins = host::PluginsBesideHost();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
@@ -97,7 +108,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host::StartHost(line.options, &error)) {
         fprintf(stderr, "korvane-host: %s\n", error.c_str());
-        return 2;
+        return kCannotRun;
     }
     for (const std::string& protocol : line.protocols) host::LoadProtocol(protocol.c_str());
     if (!line.choose.empty() && !host::ChooseMainMenuItem(line.choose))
@@ -112,5 +123,16 @@ int main(int argc, char** argv) {
         }
     }
     host::StopHost();
-    return 0;
+    return host::LastSaveFailed() ? kLastSaveFailed : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "korvane-host: not enough memory to go on; the database file is left as it was\n");
+        return kCannotRun;
+    }
 }
