@@ -87,6 +87,7 @@ void FailDatabaseService(const char* service, long firstCall, bool onlyThatCall)
 void ClearHostFaults() {
     ClearServiceFaults();
     DbClearFaults();
+    DbFailSaveWrites(false);
 }
 
 void RegisterDatabaseServices() {
