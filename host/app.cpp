@@ -13,6 +13,7 @@ namespace {
 std::string gDatabasePath;
 bool gRunning = false;
 bool gLastSaveFailed = false;
+RetrySave gRetrySave = nullptr;
 
 // Events every plug-in may hook before the host has loaded them all.
 void CreateHostEvents() {
@@ -65,7 +66,10 @@ void StopHost() {
     gRunning = false;
     UnloadPlugins(kPluginThreadWaitMs);
     std::string error;
-    if (!SaveDatabase(&error)) fprintf(stderr, "korvane-host: %s\n", error.c_str());
+    while (!SaveDatabase(&error)) {
+        fprintf(stderr, "korvane-host: %s\n", error.c_str());
+        if (!gRetrySave || !gRetrySave(error)) break;
+    }
     DestroyHostWindow();
     ResetServices();
     ClearTranslations();
@@ -80,6 +84,8 @@ bool SaveDatabase(std::string* error) {
 }
 
 bool LastSaveFailed() { return gLastSaveFailed; }
+
+void SetRetrySave(RetrySave ask) { gRetrySave = ask; }
 
 void PumpPending() {
     MSG message;

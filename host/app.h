@@ -32,6 +32,10 @@ void StopHost();
 bool SaveDatabase(std::string* error);
 // The caption of the message box of a failed save.
 const char kSaveFailedCaption[] = "Korvane host: save failed";
+// Asked when the save at the stop fails, with the reason: true to try again.
+// Without one (the default) a failed save at the stop is told on stderr only.
+typedef bool (*RetrySave)(const std::string& error);
+void SetRetrySave(RetrySave ask);
 // Whether the latest save of this run (the one at the stop included) failed.
 bool LastSaveFailed();
 // File > Save database: saves, and on failure tells the user why in a message

@@ -60,8 +60,11 @@ enum class SaveStep { kBeforeOpen, kHalfWritten, kWritten, kFlushed, kRenamed };
 typedef void (*SaveStepWatcher)(SaveStep step);
 void SetSaveStepWatcher(SaveStepWatcher watcher);   // nullptr: none
 // Fault switch: every save's writes fail as on a full disk (errno ENOSPC),
-// leaving the old file, the database and the memory as they were.
+// leaving the old file, the database and the memory as they were. The
+// second form fails them only while the marker file exists, so that another
+// program can make room again; DbFailSaveWrites(false) ends both.
 void DbFailSaveWrites(bool fail);
+void DbFailSaveWritesWhileFileExists(const std::string& marker);
 // The same formats in memory, for the tests.
 std::string DbSerialize();
 bool DbDeserialize(const std::string& bytes, std::string* error);

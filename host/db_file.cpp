@@ -85,6 +85,15 @@ std::string Megabytes(uint64_t bytes) {
 
 SaveStepWatcher gSaveStepWatcher = nullptr;
 bool gFailSaveWrites = false;
+std::string gFullDiskMarker;        // while this file exists, saves fail as on a full disk
+
+bool DiskIsFull() {
+    if (gFailSaveWrites) return true;
+    if (gFullDiskMarker.empty()) return false;
+    FILE* marker = fopen(gFullDiskMarker.c_str(), "rb");
+    if (marker) fclose(marker);
+    return marker != nullptr;
+}
 
 void Reached(SaveStep step) {
     if (gSaveStepWatcher) gSaveStepWatcher(step);
@@ -102,7 +111,7 @@ bool WriteNewFile(FILE* file, const std::string& temporary, std::string* error) 
         *error = "not enough memory to write " + temporary;
         return false;
     }
-    if (written && gFailSaveWrites) {
+    if (written && DiskIsFull()) {
         errno = ENOSPC;
         written = false;
     }
@@ -116,7 +125,12 @@ bool WriteNewFile(FILE* file, const std::string& temporary, std::string* error) 
 
 void SetSaveStepWatcher(SaveStepWatcher watcher) { gSaveStepWatcher = watcher; }
 
-void DbFailSaveWrites(bool fail) { gFailSaveWrites = fail; }
+void DbFailSaveWrites(bool fail) {
+    gFailSaveWrites = fail;
+    gFullDiskMarker.clear();
+}
+
+void DbFailSaveWritesWhileFileExists(const std::string& marker) { gFullDiskMarker = marker; }
 
 bool DbLoadFile(const std::string& path, std::string* error) {
     FILE* file = fopen(path.c_str(), "rb");

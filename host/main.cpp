@@ -3,8 +3,10 @@
 // With KORVANE_HOST_STOP_IN_SAVE naming a point of the database save
 // (before-open, half-written, written, flushed, renamed), the program ends
 // itself there at once with exit code 3, as a crash at that point would.
-// With KORVANE_HOST_FULL_DISK set to 1, every save's writes fail as on a full
-// disk. Exit codes: 0 when the last save succeeded, 1 when it failed (the
+// With KORVANE_HOST_FULL_DISK naming a file, every save's writes fail as on a
+// full disk while that file exists. When the save at the end fails and the
+// host was not started with --exit-after, a message box gives the reason and
+// asks whether to try again (Retry) or end without saving (Cancel). Exit codes: 0 when the last save succeeded, 1 when it failed (the
 // reason is on standard error), 2 when the host could not start or run (a
 // database it cannot read or hold included; the file is left alone).
 #include <cstdio>
@@ -57,8 +59,16 @@ bool WatchForStopInSave() {
 }
 
 void WatchForFullDisk() {
-    const char* full = getenv("KORVANE_HOST_FULL_DISK");
-    if (full && !strcmp(full, "1")) host::DbFailSaveWrites(true);
+    const char* marker = getenv("KORVANE_HOST_FULL_DISK");
+    if (marker && *marker) host::DbFailSaveWritesWhileFileExists(marker);
+}
+
+bool AskToRetrySave(const std::string& error) {
+    std::string text = "The database could not be saved.\n\n" + error +
+                       "\n\nMake room for the file and choose Retry, or choose Cancel to end without saving "
+                       "this session's changes.";
+    return MessageBoxA(host::HostWindow(), text.c_str(), host::kSaveFailedCaption, MB_RETRYCANCEL | MB_ICONERROR) ==
+           IDRETRY;
 }
 
 struct CommandLine {
@@ -110,6 +120,8 @@ int Run(int argc, char** argv) {
         fprintf(stderr, "korvane-host: %s\n", error.c_str());
         return kCannotRun;
     }
+    // A user at the host decides what becomes of a session whose save fails.
+    if (line.exitAfterSeconds <= 0) host::SetRetrySave(AskToRetrySave);
     for (const std::string& protocol : line.protocols) host::LoadProtocol(protocol.c_str());
     if (!line.choose.empty() && !host::ChooseMainMenuItem(line.choose))
         fprintf(stderr, "korvane-host: no main menu item \"%s\"\n", line.choose.c_str());
