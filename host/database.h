@@ -56,6 +56,8 @@ bool DbSaveFile(const std::string& path, std::string* error);
 // The points a save passes, in order. A watcher set here is told of each one
 // as the save reaches it (our host program stops itself at one of them when
 // asked to, to show that a crash there loses nothing). Set it before saving.
+// It is told of the half-written point with the database's lock held, so it
+// must not use the database.
 enum class SaveStep { kBeforeOpen, kHalfWritten, kWritten, kFlushed, kRenamed };
 typedef void (*SaveStepWatcher)(SaveStep step);
 void SetSaveStepWatcher(SaveStepWatcher watcher);   // nullptr: none
