@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "host/database.h"
@@ -56,7 +57,19 @@ DWORD WINAPI ProbeThread(void*) {
 
 }  // namespace
 
-void SetProgramName(const char* name) { gProgram = name; }
+// A bench that runs out of memory says so and ends with status 2; it never
+// saves, so nothing on disk changes.
+void OutOfMemory() {
+    fflush(stdout);
+    fprintf(stderr, "%s: out of memory: the measurement needs more than this process can hold\n", gProgram);
+    fflush(stderr);
+    _Exit(2);
+}
+
+void SetProgramName(const char* name) {
+    gProgram = name;
+    std::set_new_handler(OutOfMemory);
+}
 
 void Fail(const char* what) {
     fprintf(stderr, "%s: %s\n", gProgram, what);
@@ -118,6 +131,8 @@ void StartHostOn(const char* path) {
 }
 
 void LoadDatabase(const char* path) {
+    // The database loaded before goes first, so that two are never held at once.
+    host::DbClear();
     std::string error;
     if (!host::DbLoadFile(path, &error)) Fail(error.c_str());
 }

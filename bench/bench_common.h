@@ -14,7 +14,8 @@ namespace bench {
 const DWORD kRunTimeoutMs = 300000;     // the longest one measured step may take
 const int kProbePhases = 4;             // phases the probe keeps figures for: 0 to 3
 
-// Names the program in Fail's messages; called first thing in main.
+// Names the program in Fail's messages and has a lack of memory end the
+// program with a message and status 2; called first thing in main.
 void SetProgramName(const char* name);
 // Prints the reason and ends the program with status 2: the bench could not run.
 [[noreturn]] void Fail(const char* what);
@@ -55,6 +56,7 @@ bool ReadArguments(int argc, char** argv, const char* usage, const char* flag, A
 
 // Our host with no database path, so it never saves over the file, on FILE.
 void StartHostOn(const char* path);
+// Empties the database, then loads the file.
 void LoadDatabase(const char* path);
 // The protocols ICQ and JABBER (so MSN contacts are labelled as unloaded),
 // then the plug-in's Load with the host's link record (this program carries

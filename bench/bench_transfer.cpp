@@ -63,15 +63,43 @@ const double kMemoryGrowthTargetKiB = 256;
 const size_t kFloorStreamBuffer = 64 * 1024;
 const char kRegistryKey[] = "Software\\KorvaneBench";
 
-std::string FileBytes(const std::string& path) {
-    std::string bytes;
+// Reads the file a piece at a time: the exports are too big to hold twice.
+template <typename Piece>
+bool ReadPieces(const std::string& path, Piece piece) {
     FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return bytes;
-    char chunk[65536];
+    if (!file) return false;
+    static char chunk[1 << 16];
     size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) piece(chunk, n);
     fclose(file);
-    return bytes;
+    return true;
+}
+
+uint64_t FileSize(const std::string& path) {
+    uint64_t size = 0;
+    ReadPieces(path, [&](const char*, size_t n) { size += n; });
+    return size;
+}
+
+size_t LineCount(const std::string& path) {
+    size_t lines = 0;
+    ReadPieces(path, [&](const char* p, size_t n) { lines += static_cast<size_t>(std::count(p, p + n, '\n')); });
+    return lines;
+}
+
+bool SameFiles(const std::string& one, const std::string& other) {
+    FILE* a = fopen(one.c_str(), "rb");
+    FILE* b = fopen(other.c_str(), "rb");
+    bool same = a && b;
+    static char left[1 << 16], right[1 << 16];
+    while (same) {
+        size_t n = fread(left, 1, sizeof left, a), m = fread(right, 1, sizeof right, b);
+        same = n == m && memcmp(left, right, n) == 0;
+        if (n == 0) break;
+    }
+    if (a) fclose(a);
+    if (b) fclose(b);
+    return same;
 }
 
 // ---- the export and its floor ----
@@ -380,9 +408,9 @@ int main(int argc, char** argv) {
         exports.times.push_back(TimeExport(exported));
         exportFloors.times.push_back(TimeExportFloor(floorFile));
     }
-    std::string bytes = FileBytes(exported);
-    bool sameBytes = bytes == FileBytes(floorFile);
-    size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    uint64_t exportBytes = FileSize(exported);
+    bool sameBytes = SameFiles(exported, floorFile);
+    size_t lines = LineCount(exported);
 
     std::vector<FloorWrite> writes = PrepareImportFloor();
     Series imports, importFloors;
@@ -408,10 +436,10 @@ int main(int argc, char** argv) {
     for (HostContact c = host::DbFirstContact(); c; c = host::DbNextContact(c)) cut.push_back(c);
     for (size_t i = contacts / 10; i < cut.size(); ++i) host::DbDeleteContact(cut[i]);
     double tenthRise = MemoryRise(TimeExport, exported);
-    size_t tenthBytes = FileBytes(exported).size();
+    uint64_t tenthBytes = FileSize(exported);
 
     printf("korvane-bench-transfer: %u contacts, export of %.1f MiB in %u lines; best of %d runs\n",
-           static_cast<unsigned>(contacts), bytes.size() / 1048576.0, static_cast<unsigned>(lines), runs);
+           static_cast<unsigned>(contacts), exportBytes / 1048576.0, static_cast<unsigned>(lines), runs);
     if (!sameBytes) printf("WARNING: the floor's file differs from the export\n");
     if (importCalls != floorCalls) printf("WARNING: host calls differ: import %ld, floor %ld\n", importCalls, floorCalls);
     bool met = bench::PrintRatio("export", exports, exportFloors, kRatioTarget);
@@ -421,7 +449,7 @@ int main(int argc, char** argv) {
            "file) (target: within %.0f KiB: %s)\n",
            wholeRise, tenthRise, tenthBytes / 1048576.0, kMemoryGrowthTargetKiB, flat ? "met" : "MISSED");
     printf("import memory: rise %.0f KiB for a %.1f MiB file (read in pieces)\n", importRise,
-           bytes.size() / 1048576.0);
+           exportBytes / 1048576.0);
     met = flat && met;
 
     if (regedit) {
@@ -432,11 +460,11 @@ int main(int argc, char** argv) {
         double regImport = TimeProgram("regedit.exe /s \"" + reg + "\"");
         double regExportTime =
             TimeProgram("regedit.exe /e \"" + regExport + "\" \"HKEY_CURRENT_USER\\" + kRegistryKey + "\"");
-        size_t regExportBytes = FileBytes(regExport).size();
+        uint64_t regExportBytes = FileSize(regExport);
         RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryKey);
         printf("peer: wine regedit, %u values (%.1f MiB .reg): import %.1f ms, export %.1f ms (%.1f MiB); "
                "ours: import %.1f ms, export %.1f ms\n",
-               static_cast<unsigned>(values), FileBytes(reg).size() / 1048576.0, regImport, regExportTime,
+               static_cast<unsigned>(values), FileSize(reg) / 1048576.0, regImport, regExportTime,
                regExportBytes / 1048576.0, imports.Best(), exports.Best());
         remove(reg.c_str());
         remove(regExport.c_str());

@@ -1,9 +1,10 @@
-// korvane-make-big-db FILE: writes the large database the benchmark browses.
-// Always the same file: 2,000 contacts, 150 module names, 20 modules per
-// contact with 8 settings each, and one module ("BigModule" of the NULL
-// contact) of 2,000 settings. Two more contacts, "CompareLeft" and
-// "CompareRight", hold 1,000 settings each in module "CompareModule", alike
-// but for one in ten (the compare window's benchmark).
+// korvane-make-big-db FILE [CONTACTS]: writes the large database the benchmark
+// browses. Always the same file for the same number of contacts (2,000 unless
+// given): 150 module names, 20 modules per contact with 8 settings each, and
+// one module ("BigModule" of the NULL contact) of 2,000 settings.
+// Two more contacts, "CompareLeft" and "CompareRight", hold 1,000 settings each
+// in module "CompareModule", alike but for one in ten (the compare window's
+// benchmark).
 //
 // Module names: "BigModule", "Korvane", "KnownModules", "Protocol", "CList",
 // the protocols "ICQ", "JABBER" and "MSN", and 142 modules "Plugin000" to
@@ -12,6 +13,7 @@
 // protocol's module, "CList" and 17 of the "Plugin" modules.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/database.h"
@@ -23,7 +25,9 @@ using generator::PutBlob;
 using generator::PutNumber;
 using generator::PutText;
 
-const int kContacts = 2000;
+const int kDefaultContacts = 2000;
+const int kMostContacts = 1000000;
+int gContacts = kDefaultContacts;
 const int kPoolModules = 142;
 const int kPoolPerContact = 17;
 const int kSettingsPerModule = 8;
@@ -112,7 +116,7 @@ void GlobalSettings() {
 }
 
 void Contacts() {
-    for (int i = 0; i < kContacts; ++i) {
+    for (int i = 0; i < gContacts; ++i) {
         HostContact contact = host::DbAddContact();
         const char* protocol = kProtocols[i % 3];
         PutText(contact, "Protocol", "p", protocol);
@@ -157,6 +161,14 @@ void CompareContacts() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3) {
+        gContacts = atoi(argv[2]);
+        if (gContacts < 1 || gContacts > kMostContacts) {
+            fprintf(stderr, "korvane-make-big-db: the number of contacts must be 1 to %d\n", kMostContacts);
+            return 2;
+        }
+        argc = 2;
+    }
     return generator::GenerateDatabase(argc, argv, "korvane-make-big-db", [] {
         GlobalSettings();
         Contacts();

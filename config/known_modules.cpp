@@ -17,46 +17,51 @@ const char kDefaultCoreModules[] =
 
 namespace {
 
-std::atomic<char*> gNames[kMaxKnownModules];
-std::atomic<int> gCount{0};
-std::mutex gAppendLock;     // appenders only; readers never wait
+// The one table of the process: heap copies of the names in the order they
+// arrived, and how many of the slots are filled.
+struct KnownModuleList {
+    std::atomic<char*> names[kMaxKnownModules];
+    std::atomic<int> count{0};
+    std::mutex appendLock;      // appenders only; readers never wait
+};
+KnownModuleList gKnownModuleList;
 
 }  // namespace
 
 void AddKnownModule(const char* name) {
     if (!name) return;      // a null pointer names no module
-    std::lock_guard<std::mutex> guard(gAppendLock);
-    int count = gCount.load(std::memory_order_relaxed);
+    std::lock_guard<std::mutex> guard(gKnownModuleList.appendLock);
+    int count = gKnownModuleList.count.load(std::memory_order_relaxed);
     if (count >= kMaxKnownModules) return;
     char* copy = CopyText(name);
     if (!copy) return;
-    gNames[count].store(copy, std::memory_order_relaxed);
-    gCount.store(count + 1, std::memory_order_release);
+    gKnownModuleList.names[count].store(copy, std::memory_order_relaxed);
+    gKnownModuleList.count.store(count + 1, std::memory_order_release);
 }
 
 int IsKnownModule(const char* name) {
     if (ReadNumberSetting(0, kModuleName, "UseKnownModList", 1) == 0) return 1;
     if (!name) return 0;
-    int count = gCount.load(std::memory_order_acquire);
+    int count = gKnownModuleList.count.load(std::memory_order_acquire);
     for (int i = 0; i < count; ++i) {
-        const char* known = gNames[i].load(std::memory_order_relaxed);
+        const char* known = gKnownModuleList.names[i].load(std::memory_order_relaxed);
         if (known && strcmp(known, name) == 0) return 1;
     }
     return 0;
 }
 
 void FreeKnownModules() {
-    std::lock_guard<std::mutex> guard(gAppendLock);
-    int count = gCount.load(std::memory_order_relaxed);
-    gCount.store(0, std::memory_order_release);
-    for (int i = 0; i < count; ++i) free(gNames[i].exchange(nullptr));
+    std::lock_guard<std::mutex> guard(gKnownModuleList.appendLock);
+    int count = gKnownModuleList.count.load(std::memory_order_relaxed);
+    gKnownModuleList.count.store(0, std::memory_order_release);
+    for (int i = 0; i < count; ++i) free(gKnownModuleList.names[i].exchange(nullptr));
 }
 
-int KnownModuleCount() { return gCount.load(std::memory_order_acquire); }
+int KnownModuleCount() { return gKnownModuleList.count.load(std::memory_order_acquire); }
 
 const char* KnownModuleAt(int index) {
-    if (index < 0 || index >= gCount.load(std::memory_order_acquire)) return nullptr;
-    return gNames[index].load(std::memory_order_relaxed);
+    if (index < 0 || index >= gKnownModuleList.count.load(std::memory_order_acquire)) return nullptr;
+    return gKnownModuleList.names[index].load(std::memory_order_relaxed);
 }
 
 HostResult RegisterModuleService(HostWParam names, HostLParam count) {

@@ -12,6 +12,8 @@ namespace {
 
 std::string gDatabasePath;
 bool gRunning = false;
+bool gLastSaveFailed = false;
+RetrySave gRetrySave = nullptr;
 
 // Events every plug-in may hook before the host has loaded them all.
 void CreateHostEvents() {
@@ -37,6 +39,7 @@ void RegisterAllServices() {
 
 bool StartHost(const HostOptions& options, std::string* error) {
     DbClear();
+    gLastSaveFailed = false;
     if (!options.databasePath.empty() && GetFileAttributesA(options.databasePath.c_str()) != INVALID_FILE_ATTRIBUTES &&
         !DbLoadFile(options.databasePath, error))
         return false;
@@ -63,7 +66,10 @@ void StopHost() {
     gRunning = false;
     UnloadPlugins(kPluginThreadWaitMs);
     std::string error;
-    if (!SaveDatabase(&error)) fprintf(stderr, "korvane-host: %s\n", error.c_str());
+    while (!SaveDatabase(&error)) {
+        fprintf(stderr, "korvane-host: %s\n", error.c_str());
+        if (!gRetrySave || !gRetrySave(error)) break;
+    }
     DestroyHostWindow();
     ResetServices();
     ClearTranslations();
@@ -73,8 +79,13 @@ void StopHost() {
 
 bool SaveDatabase(std::string* error) {
     if (gDatabasePath.empty()) return true;
-    return DbSaveFile(gDatabasePath, error);
+    gLastSaveFailed = !DbSaveFile(gDatabasePath, error);
+    return !gLastSaveFailed;
 }
+
+bool LastSaveFailed() { return gLastSaveFailed; }
+
+void SetRetrySave(RetrySave ask) { gRetrySave = ask; }
 
 void PumpPending() {
     MSG message;

@@ -28,7 +28,19 @@ const unsigned kPluginThreadWaitMs = 5000;
 bool StartHost(const HostOptions& options, std::string* error);
 // Unloads the plug-ins, waits for their threads, frees them, saves the database.
 void StopHost();
+// Saves to the database path; a failure keeps the database in memory as it is.
 bool SaveDatabase(std::string* error);
+// The caption of the message box of a failed save.
+const char kSaveFailedCaption[] = "Korvane host: save failed";
+// Asked when the save at the stop fails, with the reason: true to try again.
+// Without one (the default) a failed save at the stop is told on stderr only.
+typedef bool (*RetrySave)(const std::string& error);
+void SetRetrySave(RetrySave ask);
+// Whether the latest save of this run (the one at the stop included) failed.
+bool LastSaveFailed();
+// File > Save database: saves, and on failure tells the user why in a message
+// box owned by the host window; the session goes on and may save again.
+void SaveDatabaseFromMenu();
 HWND HostWindow();
 
 // Plug-in loading.

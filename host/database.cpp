@@ -1,8 +1,11 @@
 #include "host/database.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -317,12 +320,15 @@ size_t DbSettingCount(HostContact contact, const char* module) {
 
 // ---- File format -----------------------------------------------------------
 // "KVDB", version, next handle, module names, then every contact with its
-// settings, and a CRC-32 of all that precedes it.
+// settings, and a CRC-32 of all that precedes it. Images are written and read
+// a piece at a time, so that a save or a load costs little memory beyond the
+// database itself.
 
 namespace {
 
 const char kMagic[4] = {'K', 'V', 'D', 'B'};
 const uint32_t kVersion = 1;
+const size_t kPiece = 1 << 20;      // bytes a reader or writer moves to or from the file at once
 
 struct CrcTable {
     uint32_t entries[256];
@@ -335,52 +341,126 @@ struct CrcTable {
     }
 };
 
-uint32_t Crc32(const std::string& bytes, size_t length) {
+// Carries a CRC-32 over more bytes; a new one starts from 0.
+uint32_t CrcUpdate(uint32_t crc, const char* bytes, size_t length) {
     static const CrcTable crc32;      // made once, safely, whichever thread comes first
     const uint32_t* table = crc32.entries;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
+    return ~crc;
 }
 
-void Put32(std::string* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+uint32_t LittleEndian32(const char* p) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(p[i]);
+    return v;
 }
 
-void Put16(std::string* out, uint32_t v) {
-    out->push_back(static_cast<char>(v & 0xFF));
-    out->push_back(static_cast<char>((v >> 8) & 0xFF));
-}
+// Collects the image's bytes and hands them on in pieces: to a file, or to a
+// string in memory. Counts the bytes and carries their checksum.
+class Writer {
+public:
+    Writer(FILE* file, uint64_t halfway, void (*atHalfway)()) : file_(file), halfway_(halfway), atHalfway_(atHalfway) {
+        buffer_.reserve(kPiece);
+    }
+    explicit Writer(std::string* out) : out_(out) {}
 
-void PutName(std::string* out, const std::string& name) {
-    Put16(out, static_cast<uint32_t>(name.size()));
-    out->append(name);
-}
+    void Bytes(const char* p, size_t n) {
+        crc_ = CrcUpdate(crc_, p, n);
+        if (out_) {
+            out_->append(p, n);
+            return;
+        }
+        while (n > 0) {
+            size_t part = std::min(n, kPiece - buffer_.size());
+            buffer_.append(p, part);
+            p += part;
+            n -= part;
+            if (buffer_.size() == kPiece) Flush();
+        }
+        if (atHalfway_ && written_ + buffer_.size() >= halfway_) {
+            Flush();
+            fflush(file_);
+            void (*told)() = atHalfway_;
+            atHalfway_ = nullptr;
+            told();
+        }
+    }
+    void Put32(uint32_t v) {
+        char b[4];
+        for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        Bytes(b, 4);
+    }
+    void Put16(uint32_t v) {
+        char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+        Bytes(b, 2);
+    }
+    void Put8(uint32_t v) {
+        char b = static_cast<char>(v & 0xFF);
+        Bytes(&b, 1);
+    }
+    void PutName(const std::string& name) {
+        Put16(static_cast<uint32_t>(name.size()));
+        Bytes(name.data(), name.size());
+    }
+    // Writes what is held back. False once any write to the file failed.
+    bool Flush() {
+        if (file_ && !buffer_.empty() && ok_) ok_ = fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
+        written_ += buffer_.size();
+        buffer_.clear();
+        return ok_;
+    }
+    uint32_t crc() const { return crc_; }
 
-// Reads the file's bytes with every bound checked.
-struct Reader {
-    Reader(const std::string& b, size_t e, size_t start = 0) : bytes(b), end(e), at(start) {}
-    const std::string& bytes;
-    size_t end;
-    size_t at;
+private:
+    FILE* file_ = nullptr;
+    std::string* out_ = nullptr;
+    std::string buffer_;
+    uint64_t written_ = 0;
+    uint64_t halfway_ = 0;
+    void (*atHalfway_)() = nullptr;
+    uint32_t crc_ = 0;
+    bool ok_ = true;
+};
+
+// Reads an image's body with every bound checked: from bytes in memory, or
+// from a file a piece at a time. The checksum of every byte taken is carried.
+class Reader {
+public:
+    Reader(const char* data, size_t body) : at_(data), end_(data + body), left_(body) {}
+    Reader(FILE* file, uint64_t body) : file_(file), left_(body) {}
+
     std::string error;
 
     bool Fail(const char* why) {
         if (error.empty()) error = why;
         return false;
     }
+    // The pointer stays good until the next call.
     bool Take(size_t n, const char** p) {
-        if (end - at < n) return Fail("the file is truncated");
-        *p = bytes.data() + at;
-        at += n;
+        if (left_ < n) return Fail("the file is truncated");
+        if (static_cast<size_t>(end_ - at_) < n && !Refill(n)) return Fail("the file cannot be read");
+        *p = at_;
+        at_ += n;
+        left_ -= n;
+        crc_ = CrcUpdate(crc_, *p, n);
         return true;
     }
+    // Takes whatever is left of the body, for its checksum.
+    bool TakeRest() {
+        while (left_ > 0) {
+            const char* p;
+            if (!Take(static_cast<size_t>(std::min<uint64_t>(left_, kPiece)), &p)) return false;
+        }
+        return true;
+    }
+    bool AtEnd() const { return left_ == 0; }
+    uint32_t crc() const { return crc_; }
+
     bool Get32(uint32_t* v) {
         const char* p;
         if (!Take(4, &p)) return false;
-        *v = 0;
-        for (int i = 3; i >= 0; --i) *v = (*v << 8) | static_cast<uint8_t>(p[i]);
+        *v = LittleEndian32(p);
         return true;
     }
     bool Get16(uint32_t* v) {
@@ -408,24 +488,99 @@ struct Reader {
             return Fail("a name in the file is empty, too long or holds a zero byte");
         return true;
     }
+
+private:
+    // Keeps the bytes not yet taken and reads on until n of them are held.
+    // Only a file is refilled; n never exceeds what is left of the body.
+    bool Refill(size_t n) {
+        if (!file_) return false;
+        size_t held = static_cast<size_t>(end_ - at_);
+        if (held > 0) memmove(&window_[0], at_, held);
+        size_t wanted = static_cast<size_t>(std::min<uint64_t>(left_, std::max(n, kPiece)));
+        if (window_.size() < wanted) window_.resize(wanted);
+        while (held < wanted) {
+            size_t got = fread(&window_[held], 1, wanted - held, file_);
+            if (got == 0) break;
+            held += got;
+        }
+        at_ = window_.data();
+        end_ = at_ + held;
+        return held >= n;
+    }
+
+    FILE* file_ = nullptr;
+    std::string window_ = std::string(1, '\0');
+    const char* at_ = nullptr;
+    const char* end_ = nullptr;
+    uint64_t left_;
+    uint32_t crc_ = 0;
 };
 
-void PutSetting(std::string* out, int module, const Setting& s) {
-    Put32(out, static_cast<uint32_t>(module));
-    PutName(out, s.name);
-    out->push_back(static_cast<char>(s.type));
+void PutSetting(Writer* out, int module, const Setting& s) {
+    out->Put32(static_cast<uint32_t>(module));
+    out->PutName(s.name);
+    out->Put8(s.type);
     switch (s.type) {
-        case kTypeByte: out->push_back(static_cast<char>(s.number)); break;
-        case kTypeWord: Put16(out, s.number); break;
-        case kTypeDword: Put32(out, s.number); break;
+        case kTypeByte: out->Put8(s.number); break;
+        case kTypeWord: out->Put16(s.number); break;
+        case kTypeDword: out->Put32(s.number); break;
         case kTypeString:
-            Put32(out, static_cast<uint32_t>(s.bytes.size()));
-            out->append(s.bytes);
+            out->Put32(static_cast<uint32_t>(s.bytes.size()));
+            out->Bytes(s.bytes.data(), s.bytes.size());
             break;
         case kTypeBlob:
-            Put16(out, static_cast<uint32_t>(s.bytes.size()));
-            out->append(s.bytes);
+            out->Put16(static_cast<uint32_t>(s.bytes.size()));
+            out->Bytes(s.bytes.data(), s.bytes.size());
             break;
+    }
+}
+
+uint64_t SettingSize(const Setting& s) {
+    uint64_t size = 4 + 2 + s.name.size() + 1;
+    switch (s.type) {
+        case kTypeByte: return size + 1;
+        case kTypeWord: return size + 2;
+        case kTypeDword: return size + 4;
+        case kTypeString: return size + 4 + s.bytes.size();
+        default: return size + 2 + s.bytes.size();
+    }
+}
+
+// Modules in number order, so that the same database gives the same bytes.
+std::map<int, const ModuleData*> OrderedModules(const Contact& contact) {
+    std::map<int, const ModuleData*> ordered;
+    for (const auto& module : contact.modules) ordered[module.first] = &module.second;
+    return ordered;
+}
+
+// The image's length with its checksum; gLock is held.
+uint64_t ImageSizeLocked() {
+    uint64_t size = 4 + 4 + 4 + 4;
+    for (const std::string& name : gModuleNames) size += 2 + name.size();
+    size += 4;
+    for (const auto& contact : gContacts) {
+        size += 8;
+        for (const auto& module : contact.second.modules)
+            for (const Setting& s : module.second.settings) size += SettingSize(s);
+    }
+    return size + 4;
+}
+
+// The whole image but its checksum; gLock is held.
+void WriteImageLocked(Writer* out) {
+    out->Bytes(kMagic, 4);
+    out->Put32(kVersion);
+    out->Put32(static_cast<uint32_t>(gNextHandle));
+    out->Put32(static_cast<uint32_t>(gModuleNames.size()));
+    for (const std::string& name : gModuleNames) out->PutName(name);
+    out->Put32(static_cast<uint32_t>(gContacts.size()));
+    for (const auto& contact : gContacts) {
+        size_t count = 0;
+        for (const auto& module : contact.second.modules) count += module.second.settings.size();
+        out->Put32(static_cast<uint32_t>(contact.first));
+        out->Put32(static_cast<uint32_t>(count));
+        for (const auto& module : OrderedModules(contact.second))
+            for (const Setting& s : module.second->settings) PutSetting(out, module.first, s);
     }
 }
 
@@ -452,6 +607,7 @@ bool ReadValue(Reader* r, Setting* s) {
 
 struct Image {
     std::vector<std::string> modules;
+    std::unordered_map<std::string, int> moduleIndex;
     std::map<HostContact, Contact> contacts;
     HostContact nextHandle = 1;
 };
@@ -479,8 +635,8 @@ bool ReadContact(Reader* r, Image* image) {
 bool ReadImage(Reader* r, Image* image) {
     const char* magic;
     uint32_t version, next, moduleCount, contactCount;
-    if (!r->Take(4, &magic) || memcmp(magic, kMagic, 4) != 0)
-        return r->Fail("it is not a database file of this host");
+    if (!r->Take(4, &magic)) return false;
+    if (memcmp(magic, kMagic, 4) != 0) return r->Fail("it is not a database file of this host");
     if (!r->Get32(&version)) return false;
     if (version != kVersion) return r->Fail("its format version is not known");
     if (!r->Get32(&next) || !r->Get32(&moduleCount)) return false;
@@ -488,40 +644,58 @@ bool ReadImage(Reader* r, Image* image) {
     for (uint32_t i = 0; i < moduleCount; ++i) {
         std::string name;
         if (!r->GetName(&name)) return false;
-        for (const std::string& other : image->modules)
-            if (other == name) return r->Fail("a module name stands twice in the file");
+        if (!image->moduleIndex.emplace(name, static_cast<int>(i)).second)
+            return r->Fail("a module name stands twice in the file");
         image->modules.push_back(name);
     }
     if (!r->Get32(&contactCount)) return false;
     for (uint32_t i = 0; i < contactCount; ++i)
         if (!ReadContact(r, image)) return false;
     if (!image->contacts.count(0)) return r->Fail("the NULL contact is missing");
-    if (r->at != r->end) return r->Fail("the file has bytes after its end");
+    if (!r->AtEnd()) return r->Fail("the file has bytes after its end");
     return true;
+}
+
+// Builds the image as the body is read, then checks the checksum. A file
+// that is not of this host says so at once; any other fault is reported as
+// damage when the checksum does not match, whatever the reader met first.
+bool ReadChecked(Reader* r, const std::function<bool(uint32_t*)>& readChecksum, Image* image, std::string* error) {
+    bool built = ReadImage(r, image);
+    if (!built && r->error == "it is not a database file of this host") {
+        *error = r->error;
+        return false;
+    }
+    uint32_t crc = 0;
+    bool whole = r->TakeRest() && readChecksum(&crc);
+    if (!whole) {
+        *error = "the file is truncated";
+        return false;
+    }
+    if (crc != r->crc()) {
+        *error = "its checksum does not match: the file is damaged";
+        return false;
+    }
+    if (!built) *error = r->error;
+    return built;
+}
+
+void TakeImage(Image* image) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gModuleNames = std::move(image->modules);
+    gModuleIndex = std::move(image->moduleIndex);
+    gContacts = std::move(image->contacts);
+    gNextHandle = image->nextHandle;
 }
 
 }  // namespace
 
 std::string DbSerialize() {
     std::lock_guard<std::mutex> guard(gLock);
-    std::string out(kMagic, 4);
-    Put32(&out, kVersion);
-    Put32(&out, static_cast<uint32_t>(gNextHandle));
-    Put32(&out, static_cast<uint32_t>(gModuleNames.size()));
-    for (const std::string& name : gModuleNames) PutName(&out, name);
-    Put32(&out, static_cast<uint32_t>(gContacts.size()));
-    for (const auto& contact : gContacts) {
-        size_t count = 0;
-        for (const auto& module : contact.second.modules) count += module.second.settings.size();
-        Put32(&out, static_cast<uint32_t>(contact.first));
-        Put32(&out, static_cast<uint32_t>(count));
-        // Modules in number order, so that the same database gives the same bytes.
-        std::map<int, const ModuleData*> ordered;
-        for (const auto& module : contact.second.modules) ordered[module.first] = &module.second;
-        for (const auto& module : ordered)
-            for (const Setting& s : module.second->settings) PutSetting(&out, module.first, s);
-    }
-    Put32(&out, Crc32(out, out.size()));
+    std::string out;
+    out.reserve(static_cast<size_t>(ImageSizeLocked()));
+    Writer writer(&out);
+    WriteImageLocked(&writer);
+    writer.Put32(writer.crc());
     return out;
 }
 
@@ -531,30 +705,44 @@ bool DbDeserialize(const std::string& bytes, std::string* error) {
         return false;
     }
     size_t body = bytes.size() - 4;
-    Reader tail(bytes, bytes.size(), body);
-    uint32_t crc = 0;
-    tail.Get32(&crc);
-    if (bytes.compare(0, 4, kMagic, 4) != 0) {
-        *error = "it is not a database file of this host";
-        return false;
-    }
-    if (crc != Crc32(bytes, body)) {
-        *error = "its checksum does not match: the file is damaged";
-        return false;
-    }
-    Reader r(bytes, body);
+    Reader r(bytes.data(), body);
     Image image;
-    if (!ReadImage(&r, &image)) {
-        *error = r.error;
+    auto checksum = [&](uint32_t* crc) {
+        *crc = LittleEndian32(bytes.data() + body);
+        return true;
+    };
+    if (!ReadChecked(&r, checksum, &image, error)) return false;
+    TakeImage(&image);
+    return true;
+}
+
+bool DbWriteImage(FILE* file, void (*atHalfway)(), std::string* error) {
+    std::lock_guard<std::mutex> guard(gLock);
+    Writer writer(file, ImageSizeLocked() / 2, atHalfway);
+    WriteImageLocked(&writer);
+    writer.Put32(writer.crc());
+    if (!writer.Flush()) {
+        *error = "the write failed";
         return false;
     }
-    std::lock_guard<std::mutex> guard(gLock);
-    gModuleNames = std::move(image.modules);
-    gModuleIndex.clear();
-    for (size_t i = 0; i < gModuleNames.size(); ++i)
-        gModuleIndex.emplace(gModuleNames[i], static_cast<int>(i));
-    gContacts = std::move(image.contacts);
-    gNextHandle = image.nextHandle;
+    return true;
+}
+
+bool DbReadImage(FILE* file, uint64_t size, std::string* error) {
+    if (size < 4) {
+        *error = "the file is truncated";
+        return false;
+    }
+    Reader r(file, size - 4);
+    Image image;
+    auto checksum = [file](uint32_t* crc) {
+        char bytes[4];
+        if (fread(bytes, 1, 4, file) != 4) return false;
+        *crc = LittleEndian32(bytes);
+        return true;
+    };
+    if (!ReadChecked(&r, checksum, &image, error)) return false;
+    TakeImage(&image);
     return true;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "db/records.h"
@@ -47,17 +49,35 @@ int DbEnumSettings(HostContact contact, const SettingEnum& request);
 size_t DbSettingCount(HostContact contact, const char* module);
 
 // Whole-file storage. Load replaces the contents only when the file is sound;
-// save writes a new file and renames it over the old one.
+// save writes a new file and renames it over the old one. A failure, a lack
+// of memory included, gives the reason with the system's own words.
 bool DbLoadFile(const std::string& path, std::string* error);
 bool DbSaveFile(const std::string& path, std::string* error);
 // The points a save passes, in order. A watcher set here is told of each one
 // as the save reaches it (our host program stops itself at one of them when
 // asked to, to show that a crash there loses nothing). Set it before saving.
+// It is told of the half-written point with the database's lock held, so it
+// must not use the database.
 enum class SaveStep { kBeforeOpen, kHalfWritten, kWritten, kFlushed, kRenamed };
 typedef void (*SaveStepWatcher)(SaveStep step);
 void SetSaveStepWatcher(SaveStepWatcher watcher);   // nullptr: none
-// The same formats in memory, for the file functions and their tests.
+// Fault switch: every save's writes fail as on a full disk (errno ENOSPC),
+// leaving the old file, the database and the memory as they were. The
+// second form fails them only while the marker file exists, so that another
+// program can make room again; DbFailSaveWrites(false) ends both.
+void DbFailSaveWrites(bool fail);
+void DbFailSaveWritesWhileFileExists(const std::string& marker);
+// The same formats in memory, for the tests.
 std::string DbSerialize();
 bool DbDeserialize(const std::string& bytes, std::string* error);
+// The image streamed to or from an open file a piece at a time, for the file
+// functions. Write tells atHalfway (when set) once half of the image is in
+// the file; false when a write failed, with errno or the system's last error
+// left as the failing write set it. Read takes an image of size bytes, its
+// checksum included, and replaces the contents only when the image is sound.
+// Either may throw std::bad_alloc; a read that does leaves the contents as
+// they were.
+bool DbWriteImage(FILE* file, void (*atHalfway)(), std::string* error);
+bool DbReadImage(FILE* file, uint64_t size, std::string* error);
 
 }  // namespace host

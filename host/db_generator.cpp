@@ -1,6 +1,7 @@
 #include "host/db_generator.h"
 
 #include <cstdio>
+#include <new>
 
 #include "host/database.h"
 
@@ -63,7 +64,12 @@ int GenerateDatabase(int argc, char** argv, const char* program, void (*fill)())
     }
     host::DbClear();
     gRefused = 0;
-    fill();
+    try {
+        fill();
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "%s: not enough memory for the database; the file is left alone\n", program);
+        return 1;
+    }
     if (gRefused > 0) {
         fprintf(stderr, "%s: %ld settings were not written; the file is left alone\n", program, gRefused);
         return 1;

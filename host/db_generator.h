@@ -17,7 +17,8 @@ void PutBlob(HostContact contact, const char* module, const char* setting, const
 
 // "PROGRAM FILE": empties the database, calls fill and saves the result to
 // FILE. Exit status: 0 when saved with every write stored, 1 when a write or
-// the save failed, 2 for a wrong command line.
+// the save failed or memory ran out (the file is left alone then), 2 for a
+// wrong command line.
 int GenerateDatabase(int argc, char** argv, const char* program, void (*fill)());
 
 }  // namespace generator

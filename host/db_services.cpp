@@ -87,22 +87,28 @@ void FailDatabaseService(const char* service, long firstCall, bool onlyThatCall)
 void ClearHostFaults() {
     ClearServiceFaults();
     DbClearFaults();
+    DbFailSaveWrites(false);
 }
 
 void RegisterDatabaseServices() {
     gSettingChanged = MakeEvent("DB/Contact/SettingChanged");
     gContactAdded = MakeEvent("DB/Contact/Added");
     gContactDeleted = MakeEvent("DB/Contact/Deleted");
-    MakeService("DB/Modules/Enum", EnumModules);
-    MakeService("DB/Contact/EnumSettings", EnumSettings);
-    MakeService("DB/Contact/GetSetting", GetSetting);
-    MakeService("DB/Contact/FreeVariant", FreeVariant);
-    MakeService("DB/Contact/WriteSetting", WriteSetting);
-    MakeService("DB/Contact/DeleteSetting", DeleteSetting);
-    MakeService("DB/Contact/FindFirst", FindFirst);
-    MakeService("DB/Contact/FindNext", FindNext);
-    MakeService("DB/Contact/Add", AddContact);
-    MakeService("DB/Contact/Delete", DeleteContact);
+    const struct {
+        const char* name;
+        HostServiceFn function;
+    } services[] = {
+        {"DB/Modules/Enum", EnumModules},         {"DB/Contact/EnumSettings", EnumSettings},
+        {"DB/Contact/GetSetting", GetSetting},    {"DB/Contact/FreeVariant", FreeVariant},
+        {"DB/Contact/WriteSetting", WriteSetting}, {"DB/Contact/DeleteSetting", DeleteSetting},
+        {"DB/Contact/FindFirst", FindFirst},      {"DB/Contact/FindNext", FindNext},
+        {"DB/Contact/Add", AddContact},           {"DB/Contact/Delete", DeleteContact},
+    };
+    for (const auto& service : services) {
+        MakeService(service.name, service.function);
+        // A lack of memory fails the call as the service's own failures do.
+        SetOutOfMemoryResult(service.name, DatabaseFailureResult(service.name));
+    }
 }
 
 }  // namespace host

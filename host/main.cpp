@@ -3,9 +3,16 @@
 // With KORVANE_HOST_STOP_IN_SAVE naming a point of the database save
 // (before-open, half-written, written, flushed, renamed), the program ends
 // itself there at once with exit code 3, as a crash at that point would.
+// With KORVANE_HOST_FULL_DISK naming a file, every save's writes fail as on a
+// full disk while that file exists. When the save at the end fails and the
+// host was not started with --exit-after, a message box gives the reason and
+// asks whether to try again (Retry) or end without saving (Cancel). Exit codes: 0 when the last save succeeded, 1 when it failed (the
+// reason is on standard error), 2 when the host could not start or run (a
+// database it cannot read or hold included; the file is left alone).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <windows.h>
 #include <commctrl.h>
@@ -16,6 +23,8 @@
 
 namespace {
 
+const int kLastSaveFailed = 1;
+const int kCannotRun = 2;
 const UINT kStoppedInSave = 3;
 
 struct StopPoint {
@@ -49,6 +58,19 @@ bool WatchForStopInSave() {
     return false;
 }
 
+void WatchForFullDisk() {
+    const char* marker = getenv("KORVANE_HOST_FULL_DISK");
+    if (marker && *marker) host::DbFailSaveWritesWhileFileExists(marker);
+}
+
+bool AskToRetrySave(const std::string& error) {
+    std::string text = "The database could not be saved.\n\n" + error +
+                       "\n\nMake room for the file and choose Retry, or choose Cancel to end without saving "
+                       "this session's changes.";
+    return MessageBoxA(host::HostWindow(), text.c_str(), host::kSaveFailedCaption, MB_RETRYCANCEL | MB_ICONERROR) ==
+           IDRETRY;
+}
+
 struct CommandLine {
     host::HostOptions options;
     std::string choose;
@@ -80,16 +102,15 @@ CommandLine Parse(int argc, char** argv) {
     return line;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CommandLine line = Parse(argc, argv);
     if (!line.ok) {
         fprintf(stderr, "usage: korvane-host [--db FILE] [--lang FILE] [--choose ITEM] "
                         "[--protocol NAME]... [--exit-after SECONDS] [PLUGIN.dll ...]\n");
-        return 2;
+        return kCannotRun;
     }
-    if (!WatchForStopInSave()) return 2;
+    if (!WatchForStopInSave()) return kCannotRun;
+    WatchForFullDisk();
     // With no plug-in named, every DLL of the "plugins" folder beside the host.
     if (line.options.plugins.empty()) line.options.plugins = host::PluginsBesideHost();
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_WIN95_CLASSES};
@@ -97,8 +118,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (!host::StartHost(line.options, &error)) {
         fprintf(stderr, "korvane-host: %s\n", error.c_str());
-        return 2;
+        return kCannotRun;
     }
+    // A user at the host decides what becomes of a session whose save fails.
+    if (line.exitAfterSeconds <= 0) host::SetRetrySave(AskToRetrySave);
     for (const std::string& protocol : line.protocols) host::LoadProtocol(protocol.c_str());
     if (!line.choose.empty() && !host::ChooseMainMenuItem(line.choose))
         fprintf(stderr, "korvane-host: no main menu item \"%s\"\n", line.choose.c_str());
@@ -112,5 +135,16 @@ int main(int argc, char** argv) {
         }
     }
     host::StopHost();
-    return 0;
+    return host::LastSaveFailed() ? kLastSaveFailed : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "korvane-host: not enough memory to go on; the database file is left as it was\n");
+        return kCannotRun;
+    }
 }

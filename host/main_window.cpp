@@ -1,6 +1,8 @@
 // The host's main window and its main menu. Plug-ins add items through
 // "CList/AddMainMenuItem"; choosing an item calls the item's service.
 #include <algorithm>
+#include <cstdio>
+#include <new>
 
 #include <windows.h>
 
@@ -52,8 +54,7 @@ HostResult AddMainMenuItem(HostWParam, HostLParam lParam) {
 
 void RunCommand(UINT command) {
     if (command == kSaveCommand) {
-        std::string error;
-        SaveDatabase(&error);
+        SaveDatabaseFromMenu();
         return;
     }
     if (command == kOptionsCommand) {
@@ -72,10 +73,19 @@ void RunCommand(UINT command) {
     }
 }
 
+// A lack of memory in a plug-in's menu service ends the command, not the host.
+void RunCommandGuarded(UINT command) {
+    try {
+        RunCommand(command);
+    } catch (const std::bad_alloc&) {
+        fprintf(stderr, "korvane-host: not enough memory for the menu command %u\n", command);
+    }
+}
+
 LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
-            RunCommand(LOWORD(wParam));
+            RunCommandGuarded(LOWORD(wParam));
             return 0;
         case WM_CLOSE:
             PostQuitMessage(0);
@@ -89,6 +99,16 @@ HostResult SendToWindow(void* window, unsigned message, HostWParam wParam, HostL
 }
 
 }  // namespace
+
+void SaveDatabaseFromMenu() {
+    std::string error;
+    if (SaveDatabase(&error)) return;
+    fprintf(stderr, "korvane-host: %s\n", error.c_str());
+    std::string text = "The database could not be saved.\n\n" + error +
+                       "\n\nEverything of this session is still here. Make room for the file and choose "
+                       "File > Save database again.";
+    MessageBoxA(gWindow, text.c_str(), kSaveFailedCaption, MB_OK | MB_ICONERROR);
+}
 
 bool CreateHostWindow(bool show) {
     WNDCLASSA windowClass = {};

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ struct Service {
     std::string name;
     HostServiceFn function;
     std::atomic<long> calls{0};
+    HostResult outOfMemory = kServiceNotFound;   // the result when memory runs out in a call
 };
 
 struct Event;
@@ -74,12 +77,27 @@ void DeleteHooksOf(Event* event) {
     event->hooks.clear();
 }
 
+// An exception must not cross between the host and a plug-in: a lack of
+// memory in a call ends that call only, and is told on standard error.
+void ReportOutOfMemory(const char* what, const char* name) {
+    fprintf(stderr, "korvane-host: not enough memory in the %s %s; it failed\n", what, name ? name : "");
+}
+
+int RunHook(const Hook& hook, HostWParam wParam, HostLParam lParam) {
+    try {
+        return hook.function(wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory("hook of the event", hook.event->name.c_str());
+        return 0;
+    }
+}
+
 // Runs the hooks of a copy taken under the lock.
 int RunHooks(const std::vector<Hook>& hooks, HostWParam wParam, HostLParam lParam) {
     for (const Hook& hook : hooks) {
         int result = 0;
         if (hook.function) {
-            result = hook.function(wParam, lParam);
+            result = RunHook(hook, wParam, lParam);
         } else if (MessageSender sender = gSender.load()) {
             sender(hook.window, hook.message, wParam, lParam);
         }
@@ -147,6 +165,7 @@ int RemoveService(HostHandle handle) {
 
 HostResult CallService(const char* name, HostWParam wParam, HostLParam lParam) {
     HostServiceFn function = nullptr;
+    HostResult outOfMemory = kServiceNotFound;
     {
         std::lock_guard<std::mutex> guard(gLock);
         Service* service = FindEnabledService(name);
@@ -154,8 +173,20 @@ HostResult CallService(const char* name, HostWParam wParam, HostLParam lParam) {
         service->calls++;
         if (!gFaults.empty() && FailsNow(name)) return gFaults.find(name)->second.result;
         function = service->function;
+        outOfMemory = service->outOfMemory;
     }
-    return function(wParam, lParam);
+    try {
+        return function(wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory("service", name);
+        return outOfMemory;
+    }
+}
+
+void SetOutOfMemoryResult(const char* name, HostResult result) {
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = gServices.find(name);
+    if (it != gServices.end()) it->second->outOfMemory = result;
 }
 
 int ServiceExists(const char* name) {

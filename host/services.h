@@ -8,7 +8,11 @@ namespace host {
 
 HostHandle MakeService(const char* name, HostServiceFn service);  // none if taken
 int RemoveService(HostHandle service);
+// A call that runs out of memory (std::bad_alloc) ends with the service's
+// out-of-memory result, kServiceNotFound unless set, and a line on stderr;
+// no exception leaves a call. Hooks are guarded the same way.
 HostResult CallService(const char* name, HostWParam wParam, HostLParam lParam);
+void SetOutOfMemoryResult(const char* name, HostResult result);
 int ServiceExists(const char* name);
 
 HostHandle MakeEvent(const char* name);  // the existing event if already made

@@ -88,7 +88,7 @@ void OnOk(HWND dialog) {
 }  // namespace
 
 HWND OpenDeleteModuleDialog(HWND owner) {
-    return CreateDialogParamA(gPlugin.instance, MAKEINTRESOURCEA(IDD_DELETE_MODULE), owner, DeleteModuleDialogProc, 0);
+    return CreateDialogParamA(gPlugin.instance, MAKEINTRESOURCEA(IDD_DELETE_MODULE), owner, DeleteModuleDialog, 0);
 }
 
 void FillModuleChoice(uintptr_t argument) {
@@ -108,7 +108,7 @@ void FillModuleChoice(uintptr_t argument) {
     FreeNameList(&modules);
 }
 
-INT_PTR CALLBACK DeleteModuleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK DeleteModuleDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
         case WM_INITDIALOG:
             return Initialise(dialog);

@@ -13,7 +13,7 @@
 const UINT WM_MODULECHOICE = WM_APP + 1;
 
 HWND OpenDeleteModuleDialog(HWND owner);
-INT_PTR CALLBACK DeleteModuleDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DeleteModuleDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // The worker: gathers the modules and hands them to the dialog. A dialog that
 // is gone by then is simply not filled.
 void FillModuleChoice(uintptr_t dialog);

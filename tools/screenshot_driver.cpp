@@ -6,6 +6,9 @@
 //   it writes NAME.request ("x y width height") into the folder named by the
 //   environment variable KORVANE_SHOTS and waits, still handling messages,
 //   until the script has written NAME.taken.
+// With KORVANE_SHOTS_SET=demo it takes the two pictures of ./dev demo
+// instead, of the whole screen: "demo" (the main window showing module SRMsg)
+// and "demo-options" (the host's options dialog).
 // At the end it writes "result" (ok, or the step that failed) and ends the
 // host. Every wait has a time limit; a step that does not come about fails
 // the run instead of hanging it.
@@ -120,6 +123,24 @@ void WriteFileText(const std::string& name, const std::string& text) {
     MoveFileExA(part.c_str(), PathOf(name).c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 
+// Has the script take the rectangle and waits until it has.
+void RequestPicture(const RECT& r, const char* name) {
+    char geometry[64];
+    snprintf(geometry, sizeof geometry, "%ld %ld %ld %ld\n", static_cast<long>(r.left), static_cast<long>(r.top),
+             static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
+    std::string taken = PathOf(std::string(name) + ".taken");
+    DeleteFileA(taken.c_str());
+    WriteFileText(std::string(name) + ".request", geometry);
+    Require(PumpUntil([&] { return Exists(taken); }, kShotWaitMs), name);
+}
+
+// Lets the windows paint and has the script take the whole screen.
+void ShootScreen(const char* name) {
+    Settle();
+    RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RequestPicture(screen, name);
+}
+
 // Brings the window to the front, lets it paint, and has the script take it.
 void Shoot(HWND window, const char* name) {
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -137,13 +158,7 @@ void Shoot(HWND window, const char* name) {
     if (r.top < 0) r.top = 0;
     if (r.right > screenWidth) r.right = screenWidth;
     if (r.bottom > screenHeight) r.bottom = screenHeight;
-    char geometry[64];
-    snprintf(geometry, sizeof geometry, "%ld %ld %ld %ld\n", static_cast<long>(r.left), static_cast<long>(r.top),
-             static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
-    std::string taken = PathOf(std::string(name) + ".taken");
-    DeleteFileA(taken.c_str());
-    WriteFileText(std::string(name) + ".request", geometry);
-    Require(PumpUntil([&] { return Exists(taken); }, kShotWaitMs), name);
+    RequestPicture(r, name);
 }
 
 // --- The main window ---
@@ -280,10 +295,34 @@ void ShootMenu(HWND window, char mnemonic, const char* name) {
     Settle();
 }
 
-void RunShots() {
+HWND OpenedMainWindow() {
     HWND main = WaitForDialog("Korvane", "the main window");
     TreeGrowth growth;
     Require(PumpUntil([&] { return TreeFilled(main, &growth); }, kWindowWaitMs), "the tree fill");
+    return main;
+}
+
+HWND OpenHostOptions() {
+    HWND host = FindTopWindow("KorvaneHostWindow", "");
+    Require(host != nullptr, "the host's window");
+    PostMessageA(host, WM_COMMAND, MAKEWPARAM(kHostOptionsCommand, 0), 0);
+    HWND options = WaitForWindow("KorvaneHostOptions", "Options", "the options dialog");
+    Settle();
+    return options;
+}
+
+// The demo's two pictures: module SRMsg shown, then the options dialog.
+void RunDemo() {
+    HWND main = OpenedMainWindow();
+    ShowSetting(main, "SRMsg", "Greeting");
+    ShootScreen("demo");
+    HWND options = OpenHostOptions();
+    ShootScreen("demo-options");
+    CloseAndWait(options, "closing the options dialog");
+}
+
+void RunShots() {
+    HWND main = OpenedMainWindow();
 
     WatchSetting(main, "CList", "Width");
     WatchSetting(main, "SRMsg", "Greeting");
@@ -368,11 +407,7 @@ void RunShots() {
     Shoot(import, "import-dialog");
     CloseAndWait(import, "closing the import dialog");
 
-    HWND host = FindTopWindow("KorvaneHostWindow", "");
-    Require(host != nullptr, "the host's window");
-    PostMessageA(host, WM_COMMAND, MAKEWPARAM(kHostOptionsCommand, 0), 0);
-    HWND options = WaitForWindow("KorvaneHostOptions", "Options", "the options dialog");
-    Settle();
+    HWND options = OpenHostOptions();
     Shoot(options, "options-page");
     CloseAndWait(options, "closing the options dialog");
 }
@@ -380,8 +415,13 @@ void RunShots() {
 LRESULT CALLBACK DriverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message != WM_RUNSHOTS) return DefWindowProcA(window, message, wParam, lParam);
     std::string result = "ok\n";
+    const char* set = getenv("KORVANE_SHOTS_SET");
     try {
-        RunShots();
+        if (set && !strcmp(set, "demo")) {
+            RunDemo();
+        } else {
+            RunShots();
+        }
     } catch (const StepFailed& failed) {
         result = "failed: " + failed.step + "\n";
     }

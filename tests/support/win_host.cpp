@@ -26,12 +26,30 @@ std::string ScratchFolder(const std::string& name) {
 }
 
 int RunHostProgram(const std::string& arguments, unsigned milliseconds) {
+    return RunHostProgramCapturing(arguments, milliseconds, nullptr);
+}
+
+int RunHostProgramCapturing(const std::string& arguments, unsigned milliseconds, std::string* errorOutput) {
     std::string line = "\"" + BesideTests("korvane-host.exe") + "\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
+    std::string errorFile = ScratchFolder("host-stderr") + "\\stderr.txt";
+    HANDLE errors = INVALID_HANDLE_VALUE;
+    if (errorOutput) {
+        SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+        errors = CreateFileA(errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (errors == INVALID_HANDLE_VALUE) return -2;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        startup.hStdError = errors;
+    }
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -2;
+    BOOL started = CreateProcessA(nullptr, &line[0], nullptr, nullptr, errorOutput != nullptr, 0, nullptr, nullptr,
+                                  &startup, &process);
+    if (errors != INVALID_HANDLE_VALUE) CloseHandle(errors);
+    if (!started) return -2;
     int code = -1;
     if (WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0) {
         DWORD exitCode = 0;
@@ -43,6 +61,10 @@ int RunHostProgram(const std::string& arguments, unsigned milliseconds) {
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    if (errorOutput) {
+        *errorOutput = ReadFileBytes(errorFile);
+        DeleteFileA(errorFile.c_str());
+    }
     return code;
 }
 

@@ -19,6 +19,8 @@ std::string ReadFileBytes(const std::string& path);
 // Runs korvane-host.exe with these arguments and returns its exit code; -1
 // when it did not end in time (it is then stopped), -2 when it did not start.
 int RunHostProgram(const std::string& arguments, unsigned milliseconds);
+// The same, with what the program wrote to its standard error.
+int RunHostProgramCapturing(const std::string& arguments, unsigned milliseconds, std::string* errorOutput);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 class WinHostTest : public ::testing::Test {

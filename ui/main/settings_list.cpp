@@ -564,6 +564,10 @@ std::vector<std::string> SelectedSettingNames(HWND list) {
 }
 
 void FollowSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
+    // Only a change of the module the list holds: while a fill moves the list
+    // to another module, the fill itself reads what was written there.
+    const SettingsListData* shown = GetSettingsListData(list);
+    if (!shown || shown->contact != contact || !shown->module || strcmp(shown->module, module) != 0) return;
     if (ReadValue(contact, module, setting).ok()) {
         UpdateSettingRow(list, contact, module, setting);
     } else {
