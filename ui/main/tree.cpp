@@ -418,7 +418,7 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
         SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
         DeleteAllItems(tree);
         SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-        SendMessageA(ListOf(mainWindow), LVM_DELETEALLITEMS, 0, 0);
+        ClearSettingsList(ListOf(mainWindow));     // the rows and their record go together
     }
     if (batch->images) {
         SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
