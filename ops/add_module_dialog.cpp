@@ -8,6 +8,8 @@
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 const char kPlaceholderSetting[] = "(Default)";
 
@@ -41,6 +43,7 @@ bool AddModule(HWND dialog) {
     }
     char module[kMaxModuleNameLength + 1] = "";
     GetWindowTextA(edit, module, sizeof module);
+    UndoStep step(UndoLabel("Add module \"%s\"", module));
     if (IsDlgButtonChecked(dialog, IDC_ADDMOD_ALL) == BST_CHECKED) {
         AddPlaceholder(0, module);
         for (HostContact contact = FirstContact(); contact; contact = NextContact(contact))

@@ -1,6 +1,8 @@
 #include "ops/contact_commands.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "db/names.h"
 #include "db/read_value.h"
@@ -10,6 +12,8 @@
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -44,18 +48,25 @@ void ForgetShownContact(HWND tree, HostContact contact) {
 
 bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact contact) {
     if (ConfirmationWanted() && !UserAgrees(label)) return false;
+    UndoStep step(UndoLabel("Delete contact \"%s\"", label));
+    // What the contact holds is read for the journal only when a step records it.
+    std::vector<SettingChange> held;
+    if (JournalRecording()) held = ReadContactSettings(contact);
     // A contact the host did not delete keeps its item: the tree shows the database.
     if (CallHostService("DB/Contact/Delete", contact, 0) != 0) return false;
+    JournalContactDeleted(contact, std::move(held));
     ForgetShownContact(tree, contact);
     FreeTreeItemData(tree, contact);
     TreeView_DeleteItem(tree, item);
     return true;
 }
 
-bool CloneContact(HostContact source) {
+bool CloneContact(HostContact source, const char* label) {
+    UndoStep step(UndoLabel("Clone contact \"%s\"", label));
     HostResult added = CallHostService("DB/Contact/Add", 0, 0);
     if (added == 0 || added == kServiceNotFound) return false;
     HostContact clone = static_cast<HostContact>(added);
+    JournalContactAdded(clone);
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);

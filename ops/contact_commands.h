@@ -14,4 +14,4 @@ bool DeleteContact(HWND tree, HTREEITEM item, const char* label, HostContact con
 // A new contact holding a copy of every BYTE, WORD, DWORD and STRING setting of
 // the source; BLOBs are not copied. False when no contact could be made, or the
 // module list could not be read (the new contact then stays, empty).
-bool CloneContact(HostContact source);
+bool CloneContact(HostContact source, const char* label);

@@ -10,6 +10,8 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "ui/main/tree.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ void CopyToChosen(HWND dialog, const CopyModuleRequest& request) {
 void OnOk(HWND dialog) {
     const CopyModuleRequest* request = RequestOf(dialog);
     if (request) {
+        UndoStep step(UndoLabel("Copy module \"%s\"", request->module));
         if (CopyToAll(dialog)) {
             CopyToEveryone(*request);
         } else {

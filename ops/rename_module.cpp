@@ -11,6 +11,8 @@
 #include "res/resource.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -29,12 +31,8 @@ bool Moved(uint8_t type) {
 bool MoveSetting(HostContact contact, const char* oldName, const char* newName, const char* setting) {
     ReadValue read(contact, oldName, setting);
     if (!read.ok() || !Moved(read.value().type)) return false;
-    SettingWrite write;
-    write.module = newName;
-    write.setting = setting;
-    write.value = read.value();
     // What the host did not store stays where it was.
-    if (CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write)) != 0) return false;
+    if (WriteSettingValue(contact, newName, setting, read.value()) != 0) return false;
     DeleteSetting(contact, oldName, setting);
     return true;
 }
@@ -104,6 +102,7 @@ bool RenameModule(const char* oldName, const char* newName, HostContact contact)
         ShowError("Error Loading Setting List");
         return false;
     }
+    UndoStep step(UndoLabel("Rename module \"%s\" to \"%s\"", oldName, newName));
     bool moved = false;
     for (const NameNode* node = settings.head; node; node = node->next)
         if (MoveSetting(contact, oldName, newName, node->text)) moved = true;

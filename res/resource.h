@@ -41,6 +41,8 @@
 #define IDD_FIND_REPLACE                119
 #define IDD_FIND                        121
 #define IDD_OPTIONS                     122
+#define IDD_HISTORY                     140
+#define IDD_HISTORY_STEP                141
 
 /* Menus */
 #define IDM_MAIN                        103
@@ -113,6 +115,14 @@
 #define IDC_OPT_USE_POPUPS              1048
 #define IDC_OPT_POPUP_DELAY             1049
 #define IDC_OPT_POPUP_COLOUR            1050
+#define IDC_OPT_UNDO_MEMORY             1104
+#define IDC_OPT_UNDO_MEMORY_LABEL       1105
+
+/* Undo history (IDD_HISTORY) and the settings of one step (IDD_HISTORY_STEP) */
+#define IDC_HISTORY_LIST                1100
+#define IDC_HISTORY_UNDO_TO             1101
+#define IDC_HISTORY_SAVE                1102
+#define IDC_HISTORY_STEP_LIST           1103
 
 /* Commands: main menu (IDM_MAIN) */
 #define ID_MAIN_REFRESH_MODULES         40001
@@ -126,6 +136,11 @@
 #define ID_MAIN_IMPORT_FROM_FILE        40053
 #define ID_MAIN_IMPORT_FROM_TEXT        40054
 #define ID_MAIN_DELETE_MODULE           40057
+
+/* Commands: the main menu's "&Edit" pop-up, undo and its history */
+#define ID_EDIT_UNDO                    40100
+#define ID_EDIT_REDO                    40101
+#define ID_EDIT_HISTORY                 40102
 
 /* Commands: watch window menu (IDM_WATCH) */
 #define ID_WATCH_EXIT                   40003

@@ -7,6 +7,8 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "search/replace.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 #include "ui/main/settings_list.h"
 
 namespace {
@@ -37,7 +39,13 @@ void RunReplacement(HWND dialog) {
     // One press is one run: the dialog takes no second OK while this one runs and reports.
     EnableWindow(dialog, FALSE);
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    int count = ReplaceInStringValues(find, replacement);
+    int count = 0;
+    {
+        UndoStep step(UndoLabel("Replace \"%s\" with \"%s\"", find, replacement));
+        count = ReplaceInStringValues(find, replacement);
+        step.Relabel(UndoLabel("Replace \"%s\" with \"%s\" in %s values", find, replacement,
+                               GroupedCount(step.Settings()).c_str()));
+    }
     SetCursor(previous);
     if (count == kReplaceNoModuleList) {
         ShowError("Error Loading Module List");

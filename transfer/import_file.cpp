@@ -11,6 +11,8 @@
 #include "res/resource.h"
 #include "transfer/settings_text.h"
 #include "ui/main/tree.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -46,7 +48,11 @@ char* ReadWholeText(FILE* file) {
 
 void ImportSettings(HostContact contact, char* text) {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportSettingsText(contact, text);
+    {
+        UndoStep step(Translate("Import settings"));
+        ImportSettingsText(contact, text);
+        step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
+    }
     SetCursor(previous);
     if (gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
 }

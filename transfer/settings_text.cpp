@@ -7,6 +7,7 @@
 #include "db/value_text.h"
 #include "ops/contact_label.h"
 #include "plugin/host.h"
+#include "undo/journal.h"
 
 namespace {
 
@@ -125,6 +126,8 @@ const ValueType* TypeByLetter(char letter) {
 
 // ---- the writer ----
 
+}  // namespace
+
 void WriteSettingLine(const char* name, const SettingValue& value, FILE* file) {
     const ValueType* row = TypeByCode(value.type);
     if (!row) return;
@@ -135,12 +138,16 @@ void WriteSettingLine(const char* name, const SettingValue& value, FILE* file) {
     fputs(kLineEnd, file);
 }
 
+namespace {
+
 // A label holding a line break would put lines of its own into the file,
 // which an import would read as headers or settings.
 void KeepOnOneLine(char* label) {
     for (char* at = label; *at; ++at)
         if (*at == '\r' || *at == '\n') *at = ' ';
 }
+
+}  // namespace
 
 void WriteContactHeader(HostContact contact, FILE* file) {
     char label[kContactLabelSize] = "Settings";
@@ -150,6 +157,8 @@ void WriteContactHeader(HostContact contact, FILE* file) {
     fputs(label, file);
     fputs(kLineEnd, file);
 }
+
+namespace {
 
 // The host's contact walk from the start (0) or after a contact; 0 at its
 // end, and also when the host offers no walk.
@@ -240,7 +249,9 @@ void OnGlobalHeader(ImportState* state, char*) { state->contact = 0; }
 // A contact that cannot be added leaves the settings going to the one before.
 void OnContactHeader(ImportState* state, char*) {
     HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added != 0 && added != kServiceNotFound) state->contact = static_cast<HostContact>(added);
+    if (added == 0 || added == kServiceNotFound) return;
+    state->contact = static_cast<HostContact>(added);
+    JournalContactAdded(state->contact);
 }
 
 void OnModuleHeader(ImportState* state, char* line) {
@@ -259,13 +270,10 @@ void OnSettingLine(ImportState* state, char* line) {
     const ValueType* row = TypeByLetter(equals[1]);
     if (!row || !row->read) return;
     *equals = 0;
-    SettingWrite write;
-    write.module = state->module;
-    write.setting = line;
-    write.value = SettingValue{};
-    write.value.type = row->type;
-    if (!row->read(equals + 2, &write.value)) return;
-    CallHostService("DB/Contact/WriteSetting", state->contact, reinterpret_cast<HostLParam>(&write));
+    SettingValue value{};
+    value.type = row->type;
+    if (!row->read(equals + 2, &value)) return;
+    WriteSettingValue(state->contact, state->module, line, value);
 }
 
 struct LineKind {

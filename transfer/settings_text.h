@@ -14,10 +14,16 @@
 #include <cstdio>
 
 #include "db/names.h"
+#include "db/records.h"
 #include "plugin/host_api.h"
 
 // The contact argument that exports the entire database.
 const HostContact kWholeDatabase = static_cast<HostContact>(-1);
+
+// One "name=<letter>value" line; nothing for a type the format has no letter for.
+void WriteSettingLine(const char* name, const SettingValue& value, FILE* file);
+// "CONTACT: label", the label kept on one line.
+void WriteContactHeader(HostContact contact, FILE* file);
 
 // Writes the contact's section of the module, or nothing when the contact
 // holds no setting in it. Settings that cannot be read are left out. False

@@ -9,6 +9,8 @@
 #include "db/number_text.h"
 #include "db/read_value.h"
 #include "db/replace_setting.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
@@ -183,6 +185,9 @@ bool Save(HWND dialog, const EditSettingData& data) {
     const char* renamed = data.setting[0] && name != data.setting ? data.setting : nullptr;
     const char* retyped = IsNumberType(data.value.type) && type != data.value.type ? name.c_str() : nullptr;
     SettingValue value = type == kTypeString ? StringValue(text.c_str()) : NumberValue(type, number);
+    UndoStep step(renamed ? UndoLabel("Rename setting \"%s\" to \"%s\"", data.setting, name.c_str())
+                  : data.setting[0] ? UndoLabel("Edit setting \"%s\"", name.c_str())
+                                    : UndoLabel("New setting \"%s\"", name.c_str()));
     // A write the host did not store leaves what was there, and the dialog
     // stays open with what the user typed.
     Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, retyped}, name.c_str(), value);

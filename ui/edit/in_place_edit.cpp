@@ -9,6 +9,8 @@
 #include "db/host_limits.h"
 #include "db/read_value.h"
 #include "db/replace_setting.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "ui/edit/in_place_rules.h"
@@ -115,8 +117,12 @@ void Commit(HWND editor) {
     if (data) {
         ReadValue read(data->contact, data->module, data->setting);
         if (read.ok()) {
+            std::string typed = data->column == 0 ? WindowText(editor) : std::string();
+            UndoStep step(data->column == 0
+                              ? UndoLabel("Rename setting \"%s\" to \"%s\"", data->setting, typed.c_str())
+                              : UndoLabel("Edit setting \"%s\"", data->setting));
             if (data->column == 0) {
-                Rename(*data, read.value(), WindowText(editor));
+                Rename(*data, read.value(), typed);
             } else {
                 CommitData(editor, *data, read.value().type);
             }

@@ -19,6 +19,9 @@
 #include "ui/edit/edit_dialog.h"
 #include "ui/edit/in_place_edit.h"
 #include "ui/main/settings_list.h"
+#include "undo/journal.h"
+#include "undo/undo_commands.h"
+#include "undo/label.h"
 #include "ui/popup_menu.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
@@ -124,6 +127,7 @@ void TrimRowMenu(HMENU popup, const std::string& type, int selected) {
 // The row then shows what the database holds: the new type, or the old one
 // when nothing was converted.
 void Convert(HWND list, const SettingsListData& data, const std::string& name, UINT command) {
+    UndoStep step(UndoLabel("Convert setting \"%s\"", name.c_str()));
     ConvertSetting(data.contact, data.module, name.c_str(), static_cast<int>(command - ID_SETTING_CONVERT_BYTE));
     UpdateSettingRow(list, data.contact, data.module, name.c_str());
 }
@@ -139,6 +143,7 @@ void Crypt(const SettingsListData& data, const std::string& name, UINT command) 
     if (command == ID_SETTING_VIEW_DECRYPTED || command == ID_SETTING_VIEW_ENCRYPTED) {
         MessageBoxA(nullptr, copy.data(), decode ? "Decoded string.." : "Encoded string..", MB_OK);
     } else {
+        UndoStep step(UndoLabel(decode ? "Decrypt setting \"%s\"" : "Encrypt setting \"%s\"", name.c_str()));
         WriteStringSetting(data.contact, data.module, name.c_str(), copy.data());
     }
 }
@@ -158,7 +163,9 @@ void DeleteSelected(HWND list, const SettingsListData& data, int row) {
     int selected = SelectedCount(list);
     if (selected == 0) return;
     if (selected == 1) {
-        DeleteSetting(data.contact, data.module, RowName(list, row).c_str());
+        std::string name = RowName(list, row);
+        UndoStep step(UndoLabel("Delete setting \"%s\"", name.c_str()));
+        DeleteSetting(data.contact, data.module, name.c_str());
         return;
     }
     std::vector<std::string> names;
@@ -168,6 +175,7 @@ void DeleteSelected(HWND list, const SettingsListData& data, int row) {
     // The record may go while the rows change; the contact and module are kept.
     HostContact contact = data.contact;
     std::string module = data.module;
+    UndoStep step(UndoLabel("Delete %s settings", GroupedCount(names.size()).c_str()));
     for (const std::string& name : names) DeleteSetting(contact, module.c_str(), name.c_str());
 }
 
@@ -310,5 +318,6 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
 
 LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
+    if (HandleUndoKey(GetParent(list), message, wParam)) return 0;
     return CallWindowProcA(gSettingsListPreviousProc, list, message, wParam, lParam);
 }

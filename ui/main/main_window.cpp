@@ -17,6 +17,8 @@
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/main/tree_commands.h"
+#include "undo/history_window.h"
+#include "undo/undo_commands.h"
 #include "watch/setting_changed.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
@@ -52,12 +54,13 @@ void RequestLayout(HWND window) {
 // The pop-up of a menu whose item at this position is a pop-up, or none.
 HMENU SubMenuAt(HMENU menu, int position) { return menu ? GetSubMenu(menu, position) : nullptr; }
 
-// The menu bar, its three pop-ups, and the nested "Find", "Export / Import"
+// The menu bar, its pop-ups, and the nested "Find", "Export / Import"
 // and "Import Database Settings" pop-ups of "Actions".
 void TranslateMainMenu(HWND window) {
     HMENU bar = GetMenu(window);
     TranslateMenuItems(bar);
-    for (int i = 0; i < 3; ++i) TranslateMenuItems(SubMenuAt(bar, i));
+    int popups = bar ? GetMenuItemCount(bar) : 0;
+    for (int i = 0; i < popups; ++i) TranslateMenuItems(SubMenuAt(bar, i));
     HMENU actions = SubMenuAt(bar, 1);
     int count = actions ? GetMenuItemCount(actions) : 0;
     for (int i = 0; i < count; ++i) {
@@ -229,6 +232,15 @@ void OnCommand(HWND window, int command) {
         case ID_MAIN_IMPORT_FROM_TEXT:
             OpenImportTextDialog(0);
             break;
+        case ID_EDIT_UNDO:
+            UndoOrRedo(window, Direction::kUndo);
+            break;
+        case ID_EDIT_REDO:
+            UndoOrRedo(window, Direction::kRedo);
+            break;
+        case ID_EDIT_HISTORY:
+            OpenHistoryWindow(window);
+            break;
     }
 }
 
@@ -295,6 +307,10 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_NOTIFY:
             OnNotify(window, reinterpret_cast<NMHDR*>(lParam));
             return TRUE;
+        case WM_INITMENUPOPUP:
+            if (GetMenuState(reinterpret_cast<HMENU>(wParam), ID_EDIT_UNDO, MF_BYCOMMAND) != static_cast<UINT>(-1))
+                UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
+            return FALSE;
         case WM_TREEFILLBATCH:
             ApplyTreeBatch(window, reinterpret_cast<const void*>(wParam));
             return TRUE;

@@ -17,6 +17,9 @@
 #include "transfer/export.h"
 #include "transfer/import_dialog.h"
 #include "transfer/import_file.h"
+#include "undo/journal.h"
+#include "undo/undo_commands.h"
+#include "undo/label.h"
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/popup_menu.h"
@@ -65,6 +68,7 @@ void ToggleModuleWatch(const TreeTarget& target, int found) {
 // say; when it is gone, so are its item (and with it the item's record, on
 // the tree's deletion notice) and the rows of the list.
 void DeleteModuleItem(HWND tree, const TreeTarget& target) {
+    UndoStep step(UndoLabel("Delete module \"%s\"", target.label));
     if (!DeleteModule(target.label, target.data->contact, false)) return;
     TreeView_DeleteItem(tree, target.item);
     ClearSettingsList(ListOf(GetParent(tree)));
@@ -109,7 +113,7 @@ void RunContactCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UIN
     HostContact contact = target.data->contact;
     switch (command) {
         case ID_CONTACT_CLONE:
-            if (CloneContact(contact)) RefreshTree(tree);
+            if (CloneContact(contact, target.label)) RefreshTree(tree);
             break;
         case ID_CONTACT_DELETE:
             DeleteContact(tree, target.item, target.label, contact);
@@ -204,6 +208,7 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification) {
 
 LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = gTreePreviousProc;
+    if (HandleUndoKey(GetParent(tree), message, wParam)) return 0;
     if (message == WM_KEYUP && IsCommandKey(wParam)) {
         if (OnKeyReleased(tree, wParam)) FollowSelection(tree);
     } else if (message == WM_RBUTTONDOWN) {
