@@ -6,6 +6,7 @@
 
 #include "db/names.h"
 #include "db/read_value.h"
+#include "plugin/host.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ void CloseOpenStep() {
     gJournal.open = Step();
     if (!step.tooLarge && step.changes.empty()) return;
     step.id = gJournal.nextId++;
+    if (step.tooLarge) step.label += " (" + std::string(Translate("cannot be undone (too large)")) + ")";
     step.time = time(nullptr);
     gJournal.redo.clear();
     // Nothing older than a step that cannot be undone can be undone either.
