@@ -8,74 +8,12 @@
 #include "tests/support/menu_chooser.h"
 #include "tests/support/modal.h"
 #include "tests/support/tree_fixture.h"
+#include "tests/win/undo_database.h"
 #include "ui/main/main_window.h"
 
 namespace {
 
-const std::string kLongText(65536, 't');
-const std::string kLongName(255, 'n');
-
-std::string FullBlob() {
-    std::string bytes(65535, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-    return bytes;
-}
-
-// The main window's placement is written as the window moves, outside any command.
-bool IsPlacement(const std::string& module, const std::string& name) {
-    if (module != "Korvane") return false;
-    for (const char* key : {"x", "y", "width", "height", "Maximised", "Splitter", "HistoryX", "HistoryY",
-                            "HistoryWidth", "HistoryHeight"})
-        if (name == key) return true;
-    return false;
-}
-
-// Every setting of a contact, "module/name type value", the value whole, in
-// the order of the names (a setting written back comes last in the host's order).
-std::string DumpContact(HostContact contact, const std::vector<std::string>& modules) {
-    std::vector<std::string> lines;
-    for (const std::string& module : modules)
-        for (const std::string& name : hostcall::SettingNames(contact, module.c_str())) {
-            if (IsPlacement(module, name)) continue;
-            hostcall::Copy value = hostcall::Get(contact, module.c_str(), name.c_str());
-            lines.push_back(module + "/" + name + " " + std::to_string(value.type) + " " +
-                            std::to_string(value.number) + " " + value.bytes + "\n");
-        }
-    std::string dump;
-    for (const std::string& line : Sorted(lines)) dump += line;
-    return dump;
-}
-
-// The whole database: the NULL contact, then the contacts' contents in order
-// of their contents (a contact made again has a new handle and comes last).
-struct Database {
-    std::string settings;
-    std::vector<std::string> contacts;
-    bool operator==(const Database& other) const {
-        return settings == other.settings && contacts == other.contacts;
-    }
-    bool operator!=(const Database& other) const { return !(*this == other); }
-};
-
-Database ReadDatabase() {
-    Database database;
-    std::vector<std::string> modules = hostcall::ModuleNames();
-    database.settings = DumpContact(0, modules);
-    for (HostContact contact : hostcall::Contacts()) database.contacts.push_back(DumpContact(contact, modules));
-    database.contacts = Sorted(database.contacts);
-    return database;
-}
-
-// Module "M" with every type, a text of 64 KiB, a full BLOB and a name of 255 bytes.
-void WriteRich(HostContact contact, const char* module) {
-    hostcall::WriteByte(contact, module, "b", 200);
-    hostcall::WriteWord(contact, module, "w", 65535);
-    hostcall::WriteDword(contact, module, "d", 0xFFFFFFFF);
-    hostcall::WriteString(contact, module, "s", "plain a text");
-    hostcall::WriteString(contact, module, "long", kLongText.c_str());
-    hostcall::WriteBlob(contact, module, "blob", FullBlob());
-    hostcall::WriteByte(contact, module, kLongName.c_str(), 1);
-}
+using namespace undo_test;
 
 class UndoTest : public TreeWindowTest {
 protected:
@@ -244,9 +182,18 @@ TEST_F(UndoTest, EveryCommandIsUndoneAndRedoneByteForByte) {
              MenuChooser chooser(ID_SETTING_ENCRYPT);
              RightClick(CellPoint(Row("s"), 1), chooser);
          }},
+        {"rename a module of a contact in its label",
+         [this] {
+             TreeView_Expand(tree_, ContactItem(), TVE_EXPAND);
+             HWND edit = TreeView_EditLabel(tree_, Module(ContactItem(), "Other"));
+             ASSERT_NE(edit, nullptr);
+             SetWindowTextA(edit, "M");
+             SendMessageA(edit, WM_KEYUP, VK_RETURN, 0);
+             host::PumpPending();
+         }},
         {"delete a module of a contact with the Delete key",
          [this] {
-             Show(contact_, "Other");
+             Show(contact_, "M");
              Press(tree_, VK_DELETE, 0);
          }},
         {"delete a contact and all it holds",
