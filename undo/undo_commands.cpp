@@ -120,15 +120,27 @@ void UndoToStep(HWND owner, uint64_t id) {
     }
 }
 
+namespace {
+
+// "&Undo <label>", or "&Undo" with no step, and the key after a tab.
+std::string ItemText(Direction direction) {
+    const Step* step = Newest(direction);
+    bool undo = direction == Direction::kUndo;
+    std::string text;
+    if (step) {
+        std::string label = MenuText(step->label);
+        text = undo ? UndoLabel("&Undo %s", label.c_str()) : UndoLabel("&Redo %s", label.c_str());
+    } else {
+        text = undo ? Translate("&Undo") : Translate("&Redo");
+    }
+    return text + (undo ? "\tCtrl+Z" : "\tCtrl+Y");
+}
+
+}  // namespace
+
 void UpdateEditMenu(HMENU popup) {
-    const Step* undo = Newest(Direction::kUndo);
-    const Step* redo = Newest(Direction::kRedo);
-    SetItem(popup, ID_EDIT_UNDO,
-            undo ? UndoLabel("&Undo %s\tCtrl+Z", MenuText(undo->label).c_str()) : Translate("&Undo\tCtrl+Z"),
-            CanUndo());
-    SetItem(popup, ID_EDIT_REDO,
-            redo ? UndoLabel("&Redo %s\tCtrl+Y", MenuText(redo->label).c_str()) : Translate("&Redo\tCtrl+Y"),
-            CanRedo());
+    SetItem(popup, ID_EDIT_UNDO, ItemText(Direction::kUndo), CanUndo());
+    SetItem(popup, ID_EDIT_REDO, ItemText(Direction::kRedo), CanRedo());
 }
 
 bool HandleUndoKey(HWND mainWindow, UINT message, WPARAM character) {
