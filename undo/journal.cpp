@@ -1,6 +1,7 @@
 #include "undo/journal.h"
 
 #include <atomic>
+#include <unordered_set>
 #include <thread>
 #include <utility>
 
@@ -18,6 +19,8 @@ struct Journal {
     size_t bytes = 0;           // of both stacks
     Step open;
     size_t openBound = 0;       // the bound taken when the open step began
+    // Contacts the open step made: what they held before is known to be nothing.
+    std::unordered_set<HostContact> openAdded;
     int depth = 0;
     uint64_t nextId = 1;
 };
@@ -71,6 +74,7 @@ void Add(Change change) {
 void CloseOpenStep() {
     Step step = std::move(gJournal.open);
     gJournal.open = Step();
+    gJournal.openAdded.clear();
     if (!step.tooLarge && step.changes.empty()) return;
     step.id = gJournal.nextId++;
     if (step.tooLarge) step.label += " (" + std::string(Translate("cannot be undone (too large)")) + ")";
@@ -125,7 +129,9 @@ bool JournalRecording() { return gOpen.load() && gOwner.load() == std::this_thre
 JournalEntry::JournalEntry(HostContact contact, const char* module, const char* setting)
     : recording_(JournalRecording() && !gJournal.open.tooLarge), contact_(contact), module_(module),
       setting_(setting) {
-    if (recording_) before_ = ReadStored(contact, module, setting);
+    // A contact the step made held nothing before it: no read is needed.
+    if (recording_ && !(contact != 0 && gJournal.openAdded.count(contact)))
+        before_ = ReadStored(contact, module, setting);
 }
 
 void JournalEntry::Done(const SettingValue* after) {
@@ -146,6 +152,7 @@ void JournalContactAdded(HostContact contact) {
     Change change;
     change.kind = ChangeKind::kContactAdded;
     change.setting.contact = contact;
+    gJournal.openAdded.insert(contact);
     Add(std::move(change));
 }
 

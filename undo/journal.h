@@ -17,7 +17,7 @@ const char kUndoModule[] = "Korvane";
 const char kUndoMemorySetting[] = "UndoMemoryMiB";
 const uint32_t kDefaultUndoMemoryMiB = 64;
 const uint32_t kMinUndoMemoryMiB = 1;
-const uint32_t kMaxUndoMemoryMiB = 4096;
+const uint32_t kMaxUndoMemoryMiB = 1024;   // a 32-bit process holds no more
 
 // The bound in bytes, as the preference says (its limits enforced).
 size_t UndoMemoryBound();

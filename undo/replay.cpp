@@ -76,19 +76,22 @@ public:
     }
 
 private:
-    void Keep(Step* step, const Change& change) { step->changes.push_back(change); }
+    void Keep(Step* step, Change change) { step->changes.push_back(std::move(change)); }
 
     void Fail(const Change& change, const SettingChange& setting) {
         Keep(&outcome_.left, change);
         outcome_.failed.push_back(setting);
     }
 
-    void Setting(const Change& change, const StoredValue& value) {
+    bool Skipped(const SettingChange& setting) const { return !skip_.empty() && skip_.count(KeyOf(setting)); }
+
+    void Setting(Change& change, bool before) {
         const SettingChange& setting = change.setting;
-        if (skip_.count(KeyOf(setting))) return;
+        if (Skipped(setting)) return;
         if (!setting.before.present() || !setting.after.present()) outcome_.treeChanged = true;
+        const StoredValue& value = before ? setting.before : setting.after;
         if (WriteStored(setting.contact, setting.module.c_str(), setting.name.c_str(), value) == 0) {
-            Keep(&outcome_.done, change);
+            Keep(&outcome_.done, std::move(change));
         } else {
             Fail(change, setting);
         }
@@ -105,16 +108,16 @@ private:
     }
 
     void Undo(size_t i, const std::set<HostContact>& added) {
-        const Change change = step_.changes[i];
+        Change change = std::move(step_.changes[i]);
         switch (change.kind) {
             case ChangeKind::kSetting:
                 // A setting the step wrote into a contact it made goes with the contact.
                 if (!change.setting.before.present() && added.count(change.setting.contact) &&
-                    !skip_.count(KeyOf(change.setting))) {
-                    Keep(&outcome_.done, change);
+                    !Skipped(change.setting)) {
+                    Keep(&outcome_.done, std::move(change));
                     return;
                 }
-                Setting(change, change.setting.before);
+                Setting(change, true);
                 return;
             case ChangeKind::kContactAdded:
                 outcome_.treeChanged = true;
@@ -159,10 +162,10 @@ private:
     }
 
     void Redo(size_t i) {
-        const Change change = step_.changes[i];
+        Change change = std::move(step_.changes[i]);
         switch (change.kind) {
             case ChangeKind::kSetting:
-                Setting(change, change.setting.after);
+                Setting(change, false);
                 return;
             case ChangeKind::kContactAdded: {
                 outcome_.treeChanged = true;
@@ -201,23 +204,23 @@ private:
 
 std::vector<SettingChange> FindConflicts(const Step& step, Direction direction) {
     // Undo compares with what the step left last; redo with what it found first.
+    std::vector<std::string> keys(step.changes.size());
     std::unordered_map<std::string, size_t> deciding;
+    deciding.reserve(step.changes.size());
     for (size_t i = 0; i < step.changes.size(); ++i) {
         const Change& change = step.changes[i];
         if (change.kind != ChangeKind::kSetting) continue;
-        std::string key = KeyOf(change.setting);
+        keys[i] = KeyOf(change.setting);
         if (direction == Direction::kUndo) {
-            deciding[key] = i;
+            deciding[keys[i]] = i;
         } else {
-            deciding.emplace(key, i);
+            deciding.emplace(keys[i], i);
         }
     }
     std::vector<SettingChange> conflicts;
     for (size_t i = 0; i < step.changes.size(); ++i) {
         const Change& change = step.changes[i];
-        if (change.kind != ChangeKind::kSetting) continue;
-        auto found = deciding.find(KeyOf(change.setting));
-        if (found == deciding.end() || found->second != i) continue;
+        if (change.kind != ChangeKind::kSetting || deciding[keys[i]] != i) continue;
         const SettingChange& setting = change.setting;
         const StoredValue& expected = direction == Direction::kUndo ? setting.after : setting.before;
         StoredValue now = ReadStored(setting.contact, setting.module.c_str(), setting.name.c_str());
