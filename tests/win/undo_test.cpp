@@ -191,6 +191,12 @@ TEST_F(UndoTest, EveryCommandIsUndoneAndRedoneByteForByte) {
              SendMessageA(edit, WM_KEYUP, VK_RETURN, 0);
              host::PumpPending();
          }},
+        {"decrypt a string",
+         [this] {
+             Show(0, "M");
+             MenuChooser chooser(ID_SETTING_DECRYPT);
+             RightClick(CellPoint(Row("s"), 1), chooser);
+         }},
         {"delete a module of a contact with the Delete key",
          [this] {
              Show(contact_, "M");
