@@ -440,3 +440,27 @@ TEST_F(UndoTest, TheHistoryShowsStepsNewestFirstTheirSettingsAndUndoesToAChosenO
     PostCommandAndPump(history, IDCANCEL);
     EXPECT_TRUE(IsStored("HistoryWidth")) << "the placement is kept";
 }
+
+TEST_F(UndoTest, TheOptionsPageKeepsTheBoundWithinItsLimitsAndIsNotJournalled) {
+    ASSERT_NE(host::OpenOptionsDialog(), nullptr);
+    HWND page = host::OptionsPageWindow("Korvane");
+    ASSERT_NE(page, nullptr);
+    char shown[16] = "";
+    GetDlgItemTextA(page, IDC_OPT_UNDO_MEMORY, shown, sizeof shown);
+    EXPECT_STREQ(shown, "64");
+    struct Case {
+        const char* typed;
+        uint32_t stored;
+    };
+    for (const Case& c : {Case{"8", 8}, Case{"0", 1}, Case{"", 1}, Case{"9999", 1024}}) {
+        SCOPED_TRACE(c.typed);
+        SetDlgItemTextA(page, IDC_OPT_UNDO_MEMORY, c.typed);
+        SendMessageA(host::OptionsButton(host::kOptionsApply), BM_CLICK, 0, 0);
+        host::PumpPending();
+        hostcall::Copy stored = hostcall::Get(0, "Korvane", "UndoMemoryMiB");
+        EXPECT_EQ(stored.type, kTypeWord);
+        EXPECT_EQ(stored.number, c.stored);
+    }
+    DestroyWindow(host::OptionsDialog());
+    EXPECT_FALSE(EditItem(ID_EDIT_UNDO).enabled) << "the host's options dialog has its own Cancel";
+}
