@@ -9,6 +9,7 @@
 #include "plugin/worker.h"
 #include "res/resource.h"
 #include "transfer/import_dialog.h"
+#include "undo/journal.h"
 #include "watch/watch_list.h"
 
 PluginState gPlugin = {};
@@ -74,6 +75,8 @@ extern "C" __declspec(dllexport) int Unload() {
     WaitForWorkers(kWorkerEndWaitMs);
     FreeKnownModules();
     RemoveAllWatches();
+    // The journal lives for the host's session only: its handles mean nothing after.
+    ClearJournal();
     UnhookHostEvent(gPlugin.settingChangedHook);
     UnhookHostEvent(gPlugin.optionsHook);
     gPlugin.settingChangedHook = nullptr;

@@ -7,9 +7,9 @@
 #include "plugin/state.h"
 #include "res/resource.h"
 #include "search/replace.h"
+#include "ui/main/settings_list.h"
 #include "undo/journal.h"
 #include "undo/label.h"
-#include "ui/main/settings_list.h"
 
 namespace {
 

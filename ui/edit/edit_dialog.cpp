@@ -9,8 +9,6 @@
 #include "db/number_text.h"
 #include "db/read_value.h"
 #include "db/replace_setting.h"
-#include "undo/journal.h"
-#include "undo/label.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
@@ -18,6 +16,8 @@
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
 #include "ui/window_text.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 

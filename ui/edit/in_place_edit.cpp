@@ -9,13 +9,13 @@
 #include "db/host_limits.h"
 #include "db/read_value.h"
 #include "db/replace_setting.h"
-#include "undo/journal.h"
-#include "undo/label.h"
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
 #include "ui/window_text.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "ui/edit/edit_dialog.h"
 #include "ui/edit/in_place_edit.h"
 #include "ui/main/settings_list.h"
+#include "ui/popup_menu.h"
 #include "undo/journal.h"
 #include "undo/undo_commands.h"
 #include "undo/label.h"
-#include "ui/popup_menu.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
 
