@@ -87,8 +87,8 @@ void CloseOpenStep() {
     Tell();
 }
 
-void RemapStack(std::vector<Step>* steps, HostContact from, HostContact to) {
-    for (Step& step : *steps) RemapStep(&step, from, to);
+void RemapStack(std::vector<Step>* steps, const ContactMap& moved) {
+    for (Step& step : *steps) RemapStep(&step, moved);
 }
 
 }  // namespace
@@ -210,9 +210,10 @@ void FinishReplay(Direction direction, Step done, Step left) {
     Tell();
 }
 
-void RemapContact(HostContact from, HostContact to) {
-    RemapStack(&gJournal.undo, from, to);
-    RemapStack(&gJournal.redo, from, to);
+void RemapContacts(const ContactMap& moved) {
+    if (moved.empty()) return;
+    RemapStack(&gJournal.undo, moved);
+    RemapStack(&gJournal.redo, moved);
 }
 
 size_t JournalBytes() { return gJournal.bytes; }

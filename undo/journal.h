@@ -82,8 +82,8 @@ Step TakeStep(Direction direction);
 // Puts what a replay did onto the other stack, what it did not do back
 // onto the same one; empty steps are dropped.
 void FinishReplay(Direction direction, Step done, Step left);
-// A contact made again has a new handle: every step follows it.
-void RemapContact(HostContact from, HostContact to);
+// Contacts made again have new handles: every step follows them.
+void RemapContacts(const ContactMap& moved);
 // The bytes the kept steps take.
 size_t JournalBytes();
 // Called on the main window's thread whenever steps come, go or move

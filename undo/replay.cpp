@@ -70,6 +70,7 @@ public:
             std::reverse(outcome_.done.changes.begin(), outcome_.done.changes.end());
             std::reverse(outcome_.left.changes.begin(), outcome_.left.changes.end());
         }
+        FollowEverywhere();
         Charge(&outcome_.done);
         Charge(&outcome_.left);
         return std::move(outcome_);
@@ -97,18 +98,34 @@ private:
         }
     }
 
-    // A contact made again: everything that names the old handle names the new one.
-    void Follow(HostContact from, HostContact to) {
-        RemapStep(&step_, from, to);
-        RemapStep(&outcome_.done, from, to);
-        RemapStep(&outcome_.left, from, to);
-        for (SettingChange& failed : outcome_.failed)
-            if (failed.contact == from) failed.contact = to;
-        RemapContact(from, to);
+    // A contact made again: the records still to come are read through the
+    // map, everything else is brought up to date once, at the end.
+    void Follow(HostContact from, HostContact to) { moved_[from] = to; }
+
+    void Resolve(Change* change) const {
+        if (moved_.empty()) return;
+        auto resolve = [&](SettingChange* setting) {
+            auto found = moved_.find(setting->contact);
+            if (found != moved_.end()) setting->contact = found->second;
+        };
+        resolve(&change->setting);
+        for (SettingChange& held : change->held) resolve(&held);
+    }
+
+    void FollowEverywhere() {
+        if (moved_.empty()) return;
+        RemapStep(&outcome_.done, moved_);
+        RemapStep(&outcome_.left, moved_);
+        for (SettingChange& failed : outcome_.failed) {
+            auto found = moved_.find(failed.contact);
+            if (found != moved_.end()) failed.contact = found->second;
+        }
+        RemapContacts(moved_);
     }
 
     void Undo(size_t i, const std::set<HostContact>& added) {
         Change change = std::move(step_.changes[i]);
+        Resolve(&change);
         switch (change.kind) {
             case ChangeKind::kSetting:
                 // A setting the step wrote into a contact it made goes with the contact.
@@ -163,6 +180,7 @@ private:
 
     void Redo(size_t i) {
         Change change = std::move(step_.changes[i]);
+        Resolve(&change);
         switch (change.kind) {
             case ChangeKind::kSetting:
                 Setting(change, false);
@@ -196,6 +214,7 @@ private:
 
     Step step_;
     Direction direction_;
+    ContactMap moved_;
     std::set<std::string> skip_;
     ReplayOutcome outcome_;
 };

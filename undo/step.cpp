@@ -94,10 +94,19 @@ size_t ChangeBytes(const Change& change) {
     return bytes;
 }
 
-void RemapStep(Step* step, HostContact from, HostContact to) {
+namespace {
+
+void Remap(SettingChange* change, const ContactMap& moved) {
+    auto found = moved.find(change->contact);
+    if (found != moved.end()) change->contact = found->second;
+}
+
+}  // namespace
+
+void RemapStep(Step* step, const ContactMap& moved) {
+    if (moved.empty()) return;
     for (Change& change : step->changes) {
-        if (change.setting.contact == from) change.setting.contact = to;
-        for (SettingChange& held : change.held)
-            if (held.contact == from) held.contact = to;
+        Remap(&change.setting, moved);
+        for (SettingChange& held : change.held) Remap(&held, moved);
     }
 }

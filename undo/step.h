@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "db/records.h"
@@ -63,5 +64,8 @@ size_t SettingCount(const Step& step);
 // The memory a change is charged with.
 size_t ChangeBytes(const Change& change);
 
-// Every record of the step that names the contact names the other one.
-void RemapStep(Step* step, HostContact from, HostContact to);
+// Contacts made again, by the handle they had.
+typedef std::unordered_map<HostContact, HostContact> ContactMap;
+
+// Every record of the step that names one of the contacts names its new handle.
+void RemapStep(Step* step, const ContactMap& moved);
