@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "plugin/host.h"
 #include "transfer/ask_file.h"
@@ -44,12 +45,20 @@ char* ReadWholeText(FILE* file) {
     }
 }
 
+// At most one setting a line.
+size_t LineCount(const char* text) {
+    size_t lines = 1;
+    for (const char* at = strchr(text, '\n'); at; at = strchr(at + 1, '\n')) ++lines;
+    return lines;
+}
+
 }  // namespace
 
 void ImportSettings(HostContact contact, char* text) {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     {
         UndoStep step(Translate("Import settings"));
+        step.Expect(LineCount(text));
         ImportSettingsText(contact, text);
         step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
     }

@@ -124,6 +124,12 @@ void UndoStep::Relabel(const std::string& label) {
 
 size_t UndoStep::Settings() const { return SettingCount(gJournal.open); }
 
+void UndoStep::Expect(size_t changes) {
+    // Never more than the bound could hold anyway.
+    size_t most = gJournal.openBound / sizeof(Change);
+    if (outermost_) gJournal.open.changes.reserve(changes < most ? changes : most);
+}
+
 bool JournalRecording() { return gOpen.load() && gOwner.load() == std::this_thread::get_id(); }
 
 JournalEntry::JournalEntry(HostContact contact, const char* module, const char* setting)

@@ -36,6 +36,8 @@ public:
     void Relabel(const std::string& label);
     // The settings recorded so far.
     size_t Settings() const;
+    // Room for about this many changes, so a long step is not moved as it grows.
+    void Expect(size_t changes);
 
 private:
     bool outermost_;

@@ -5,11 +5,11 @@
 
 namespace {
 
-// What a record costs beside its texts: the record itself and the strings' heads.
-const size_t kRecordOverhead = 96;
+// What a record costs beside its texts: the record itself and its heap blocks' heads.
+const size_t kHeapOverhead = 32;
 
 size_t SettingBytes(const SettingChange& change) {
-    return kRecordOverhead + change.module.size() + change.name.size() + change.before.bytes.size() +
+    return sizeof(Change) + kHeapOverhead + change.module.size() + change.name.size() + change.before.bytes.size() +
            change.after.bytes.size();
 }
 
