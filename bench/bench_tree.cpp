@@ -340,7 +340,7 @@ int main(int argc, char** argv) {
         remove.times.push_back(TimeReport(window, emptied));
         removeFloor.times.push_back(TimeModulesFloor(&floor, emptied));
 
-        HostContact copied = CloneContact(contacts.Take());
+        HostContact copied = CloneContact(contacts.Take(), "bench");
         if (!copied) Fail("cannot clone a contact");
         UpdateWindow(window);
         start = Now();

@@ -59,7 +59,7 @@ void WriteComment(const char* what, const CompareRow& row, FILE* file) {
 void WriteValueLine(const CompareRow& row, FILE* file) {
     StoredValue copy = row.right;       // the writer converts a text in place
     SettingValue value = ValueRecord(copy);
-    WriteSettingTextLine(row.name.c_str(), value, file);
+    WriteSettingLine(row.name.c_str(), value, file);
 }
 
 // Only the NULL contact's block can be reached by an import of an entire

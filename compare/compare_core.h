@@ -17,18 +17,9 @@
 #include <vector>
 
 #include "db/records.h"
+#include "db/stored_value.h"
 
 // A value copied out of the host or a file; type 0 when the side has none.
-struct StoredValue {
-    uint8_t type = kTypeDeleted;
-    uint32_t number = 0;
-    std::string bytes;          // a STRING's text or a BLOB's bytes
-};
-
-StoredValue StoreValue(const SettingValue& value);
-// A value record that points into the stored value (which must outlive it).
-SettingValue ValueRecord(const StoredValue& value);
-bool SameValue(const StoredValue& a, const StoredValue& b);
 
 struct CompareEntry {
     std::string block;

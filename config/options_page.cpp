@@ -14,6 +14,7 @@
 #include "ui/window_text.h"
 #include "ui/translate_dialog.h"
 #include "plugin/module_name.h"
+#include "undo/journal.h"
 
 namespace {
 
@@ -26,10 +27,28 @@ const uint32_t kPageFlags = 4;
 
 // Every control whose change enables the dialog's Apply button.
 const int kWatchedControls[] = {IDC_OPT_CORE_MODULES, IDC_OPT_EXPAND_SETTINGS, IDC_OPT_USE_KNOWN_MODULES,
-                                IDC_OPT_WARN_ON_DELETE, IDC_OPT_USE_POPUPS, IDC_OPT_POPUP_DELAY, IDC_OPT_POPUP_COLOUR};
+                                IDC_OPT_WARN_ON_DELETE, IDC_OPT_USE_POPUPS, IDC_OPT_POPUP_DELAY, IDC_OPT_POPUP_COLOUR,
+                                IDC_OPT_UNDO_MEMORY};
 
 void Check(HWND page, int control, const char* setting, uint32_t missing) {
     CheckDlgButton(page, control, ReadNumberSetting(0, kModuleName, setting, missing) ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The journal's bound in MiB, within its limits.
+void ShowUndoMemory(HWND page) {
+    char text[kDelayTextSize];
+    FormatText(text, sizeof text, "%u", static_cast<unsigned>(UndoMemoryBound() / (1024 * 1024)));
+    SendDlgItemMessageA(page, IDC_OPT_UNDO_MEMORY, EM_LIMITTEXT, 4, 0);
+    SetDlgItemTextA(page, IDC_OPT_UNDO_MEMORY, text);
+}
+
+void ApplyUndoMemory(HWND page) {
+    char text[kDelayTextSize] = "";
+    GetDlgItemTextA(page, IDC_OPT_UNDO_MEMORY, text, sizeof text);
+    uint32_t mebibytes = 0;
+    if (!ReadDecimalNumber(text, &mebibytes) || mebibytes < kMinUndoMemoryMiB) mebibytes = kMinUndoMemoryMiB;
+    if (mebibytes > kMaxUndoMemoryMiB) mebibytes = kMaxUndoMemoryMiB;
+    WriteWordSetting(0, kModuleName, kUndoMemorySetting, static_cast<uint16_t>(mebibytes));
 }
 
 uint8_t CheckedByte(HWND page, int control) { return IsDlgButtonChecked(page, control) == BST_CHECKED ? 1 : 0; }
@@ -50,6 +69,7 @@ BOOL Initialise(HWND page) {
     SetDlgItemTextA(page, IDC_OPT_POPUP_DELAY, delay);
     SendDlgItemMessageA(page, IDC_OPT_POPUP_COLOUR, kSetColour, 0,
                         static_cast<LPARAM>(ReadNumberSetting(0, kModuleName, "PopupColour", kDefaultColour)));
+    ShowUndoMemory(page);
     TranslateDialog(page);
     return TRUE;
 }
@@ -69,6 +89,7 @@ void Apply(HWND page) {
     WriteWordSetting(0, kModuleName, "PopupDelay", static_cast<uint16_t>(seconds));
     WriteDwordSetting(0, kModuleName, "PopupColour",
                       static_cast<uint32_t>(SendDlgItemMessageA(page, IDC_OPT_POPUP_COLOUR, kGetColour, 0, 0)));
+    ApplyUndoMemory(page);
 }
 
 bool Watched(int control) {

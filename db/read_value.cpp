@@ -1,6 +1,7 @@
 #include "db/read_value.h"
 
 #include "plugin/host.h"
+#include "undo/journal.h"
 
 ReadValue::ReadValue(HostContact contact, const char* module, const char* setting) : value_(), ok_(false) {
     value_.type = kTypeDeleted;
@@ -28,11 +29,14 @@ uint32_t ReadNumberSetting(HostContact contact, const char* module, const char* 
 }
 
 HostResult WriteSettingValue(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
+    JournalEntry journal(contact, module, setting);
     SettingWrite write;
     write.module = module;
     write.setting = setting;
     write.value = value;
-    return CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
+    HostResult result = CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
+    if (result == 0) journal.Done(&value);
+    return result;
 }
 
 namespace {
@@ -96,5 +100,7 @@ void DeleteSetting(HostContact contact, const char* module, const char* setting)
     query.module = module;
     query.setting = setting;
     query.value = nullptr;
-    CallHostService("DB/Contact/DeleteSetting", contact, reinterpret_cast<HostLParam>(&query));
+    JournalEntry journal(contact, module, setting);
+    if (CallHostService("DB/Contact/DeleteSetting", contact, reinterpret_cast<HostLParam>(&query)) == 0)
+        journal.Done(nullptr);
 }

@@ -9,6 +9,8 @@
 #include "ui/main/main_messages.h"
 #include "ui/messages.h"
 #include "ui/translate_dialog.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 const char kPlaceholderSetting[] = "(Default)";
 
@@ -37,6 +39,7 @@ bool AddModule(HWND dialog) {
     }
     char module[kMaxModuleNameLength + 1] = "";
     GetWindowTextA(edit, module, sizeof module);
+    UndoStep step(UndoLabel("Add module \"%s\"", module));
     if (IsDlgButtonChecked(dialog, IDC_ADDMOD_ALL) == BST_CHECKED) {
         AddPlaceholder(0, module);
         for (HostContact contact = FirstContact(); contact; contact = NextContact(contact))

@@ -3,6 +3,8 @@
 #include "config/known_modules.h"
 #include "db/read_value.h"
 #include "plugin/module_name.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ std::string EscapeModuleName(const char* module) {
 }
 
 void AddToKnownModules(const char* module) {
+    UndoStep step(UndoLabel("Add \"%s\" to known modules", module));
     std::string escaped = EscapeModuleName(module);
     std::string list;
     {

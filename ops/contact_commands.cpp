@@ -1,6 +1,8 @@
 #include "ops/contact_commands.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "db/names.h"
 #include "db/read_value.h"
@@ -8,6 +10,8 @@
 #include "ops/copy_module.h"
 #include "plugin/host.h"
 #include "ui/main/settings_list.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -34,13 +38,21 @@ bool UserAgrees(const char* label) {
 
 bool DeleteContact(const char* label, HostContact contact) {
     if (ConfirmationWanted() && !UserAgrees(label)) return false;
-    return CallHostService("DB/Contact/Delete", contact, 0) == 0;
+    UndoStep step(UndoLabel("Delete contact \"%s\"", label));
+    // What the contact holds is read for the journal only when a step records it.
+    std::vector<SettingChange> held;
+    if (JournalRecording()) held = ReadContactSettings(contact);
+    if (CallHostService("DB/Contact/Delete", contact, 0) != 0) return false;
+    JournalContactDeleted(contact, std::move(held));
+    return true;
 }
 
-HostContact CloneContact(HostContact source) {
+HostContact CloneContact(HostContact source, const char* label) {
+    UndoStep step(UndoLabel("Clone contact \"%s\"", label));
     HostResult added = CallHostService("DB/Contact/Add", 0, 0);
     if (added == 0 || added == kServiceNotFound) return 0;
     HostContact clone = static_cast<HostContact>(added);
+    JournalContactAdded(clone);
     NameList modules;
     if (!ListModules(&modules)) {
         FreeNameList(&modules);

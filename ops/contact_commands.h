@@ -11,4 +11,4 @@ bool DeleteContact(const char* label, HostContact contact);
 // A new contact holding a copy of every setting of the source, BLOBs byte for
 // byte. The new contact, or 0 when none could be
 // made or the module list could not be read (the new contact then stays, empty).
-HostContact CloneContact(HostContact source);
+HostContact CloneContact(HostContact source, const char* label);

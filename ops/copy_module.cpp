@@ -14,11 +14,7 @@ bool Copied(uint8_t type) {
 void CopySetting(const char* module, const char* setting, HostContact source, HostContact target) {
     ReadValue read(source, module, setting);
     if (!read.ok() || !Copied(read.value().type)) return;
-    SettingWrite write;
-    write.module = module;
-    write.setting = setting;
-    write.value = read.value();
-    CallHostService("DB/Contact/WriteSetting", target, reinterpret_cast<HostLParam>(&write));
+    WriteSettingValue(target, module, setting, read.value());
 }
 
 }  // namespace

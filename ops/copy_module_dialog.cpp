@@ -11,6 +11,8 @@
 #include "res/resource.h"
 #include "ui/main/main_messages.h"
 #include "ui/translate_dialog.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -68,6 +70,7 @@ void CopyToChosen(HWND dialog, const CopyModuleRequest& request) {
 void OnOk(HWND dialog) {
     const CopyModuleRequest* request = RequestOf(dialog);
     if (request) {
+        UndoStep step(UndoLabel("Copy module \"%s\"", request->module));
         if (CopyToAll(dialog)) {
             CopyToEveryone(*request);
         } else {

@@ -10,6 +10,8 @@
 #include "res/resource.h"
 #include "ui/main/main_messages.h"
 #include "ui/translate_dialog.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -69,9 +71,12 @@ bool ChosenModule(HWND dialog, char* module, size_t size) {
 
 void DeleteFromDatabase(const char* module) {
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    UndoStep step(UndoLabel("Delete module \"%s\"", module));
+    size_t holders = 0;
     for (HostContact contact = FirstContact(); contact; contact = NextContact(contact))
-        DeleteModule(module, contact, true);
-    DeleteModule(module, 0, true);
+        if (DeleteModule(module, contact, true)) ++holders;
+    if (DeleteModule(module, 0, true)) ++holders;
+    step.Relabel(UndoLabel("Delete module \"%s\" from %s contacts", module, GroupedCount(holders).c_str()));
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
 }
 

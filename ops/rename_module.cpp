@@ -10,6 +10,8 @@
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "ui/main/settings_list.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -33,12 +35,8 @@ bool Moved(uint8_t type) {
 bool MoveSetting(HostContact contact, const char* oldName, const char* newName, const char* setting) {
     ReadValue read(contact, oldName, setting);
     if (!read.ok() || !Moved(read.value().type)) return false;
-    SettingWrite write;
-    write.module = newName;
-    write.setting = setting;
-    write.value = read.value();
     // What the host did not store stays where it was.
-    if (CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write)) != 0) return false;
+    if (WriteSettingValue(contact, newName, setting, read.value()) != 0) return false;
     DeleteSetting(contact, oldName, setting);
     return true;
 }
@@ -61,6 +59,7 @@ bool RenameModule(const char* oldName, const char* newName, HostContact contact)
         FreeNameList(&settings);
         return false;
     }
+    UndoStep step(UndoLabel("Rename module \"%s\" to \"%s\"", oldName, newName));
     bool moved = false;
     for (const NameNode* node = settings.head; node; node = node->next)
         if (MoveSetting(contact, oldName, newName, node->text)) moved = true;

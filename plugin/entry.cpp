@@ -11,6 +11,7 @@
 #include "res/resource.h"
 #include "transfer/import_dialog.h"
 #include "watch/popup.h"
+#include "undo/journal.h"
 #include "watch/watch_list.h"
 #include "plugin/module_name.h"
 
@@ -80,6 +81,8 @@ extern "C" __declspec(dllexport) int Unload() {
     WaitForWorkers(kWorkerEndWaitMs);
     FreeKnownModules();
     RemoveAllWatches();
+    // The journal lives for the host's session only: its handles mean nothing after.
+    ClearJournal();
     UnhookHostEvent(gPlugin.settingChangedHook);
     UnhookHostEvent(gPlugin.optionsHook);
     gPlugin.settingChangedHook = nullptr;

@@ -22,7 +22,7 @@ import os
 import re
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PLUGIN_FOLDERS = ["plugin", "db", "ui", "ops", "transfer", "search", "watch", "config", "compare"]
+PLUGIN_FOLDERS = ["plugin", "db", "ui", "ops", "transfer", "search", "watch", "config", "compare", "undo"]
 OUTPUT = os.path.join(ROOT, "res", "pseudo.langpack.txt")
 
 MARK_OPEN = "{{"
@@ -38,7 +38,7 @@ TEXTS_BUILT_AT_RUN_TIME = [
 
 RC_TEXT_LINE = re.compile(r'^\s*(CAPTION|CONTROL|MENUITEM|POPUP)\s+"')
 C_LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
-CALL_TOKENS = ("Translate(", "TranslatedFormat(", "ShowError(", "SetButtonText(")
+CALL_TOKENS = ("Translate(", "TranslatedFormat(", "ShowError(", "SetButtonText(", "UndoLabel(")
 TEXT_CONSTANT = re.compile(r'const char\s*(?:\*\s*(?:const\s+)?)?(k\w*(?:Title|Format)|original)\s*(?:\[\])?\s*=\s*"')
 TABLE_START = re.compile(r'const (ListColumn|TreeIcon) k\w+\[\]')
 

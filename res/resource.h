@@ -42,6 +42,8 @@
 #define IDD_FIND                        121
 #define IDD_OPTIONS                     122
 #define IDD_COMPARE                     150
+#define IDD_HISTORY                     140
+#define IDD_HISTORY_STEP                141
 
 /* Menus */
 #define IDM_MAIN                        103
@@ -115,6 +117,14 @@
 #define IDC_OPT_USE_POPUPS              1048
 #define IDC_OPT_POPUP_DELAY             1049
 #define IDC_OPT_POPUP_COLOUR            1050
+#define IDC_OPT_UNDO_MEMORY             1104
+#define IDC_OPT_UNDO_MEMORY_LABEL       1105
+
+/* Undo history (IDD_HISTORY) and the settings of one step (IDD_HISTORY_STEP) */
+#define IDC_HISTORY_LIST                1100
+#define IDC_HISTORY_UNDO_TO             1101
+#define IDC_HISTORY_SAVE                1102
+#define IDC_HISTORY_STEP_LIST           1103
 
 /* Compare window (IDD_COMPARE) */
 #define IDC_CMP_LEFT_LABEL              1200
@@ -157,6 +167,11 @@
 #define ID_EDIT_COPY_PATH               40121
 #define ID_EDIT_PASTE                   40122
 #define ID_EDIT_FILTER                  40123
+
+/* Commands: the main menu's "&Edit" pop-up, undo and its history */
+#define ID_EDIT_UNDO                    40100
+#define ID_EDIT_REDO                    40101
+#define ID_EDIT_HISTORY                 40102
 
 /* Commands: watch window menu (IDM_WATCH) */
 #define ID_WATCH_EXIT                   40003

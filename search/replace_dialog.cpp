@@ -10,6 +10,8 @@
 #include "ui/messages.h"
 #include "ui/translate_dialog.h"
 #include "plugin/module_name.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -39,7 +41,13 @@ void RunReplacement(HWND dialog) {
     // One press is one run: the dialog takes no second OK while this one runs and reports.
     EnableWindow(dialog, FALSE);
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    int count = ReplaceInStringValues(find, replacement);
+    int count = 0;
+    {
+        UndoStep step(UndoLabel("Replace \"%s\" with \"%s\"", find, replacement));
+        count = ReplaceInStringValues(find, replacement);
+        step.Relabel(UndoLabel("Replace \"%s\" with \"%s\" in %s values", find, replacement,
+                               GroupedCount(step.Settings()).c_str()));
+    }
     SetCursor(previous);
     if (count == kReplaceNoModuleList) {
         ShowError("Error Loading Module List");

@@ -405,7 +405,27 @@ void RunShots() {
                     "[SRMsg]\r\nGreeting=sHello again\r\nFontSize=b9\r\nFlags=d2147483648\r\n"
                     "Font=B08 00 90 01\r\n\r\n[Idle]\r\nMinutes=w30\r\n");
     Shoot(import, "import-dialog");
-    CloseAndWait(import, "closing the import dialog");
+    // Imported, then a second import and a delete: three steps for the history.
+    PostMessageA(import, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    Require(PumpUntil([&] { return !IsWindow(import); }, kWindowWaitMs), "the import");
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_MAIN_IMPORT_FROM_TEXT, 0), 0);
+    import = WaitForDialog("Import", "the second import dialog");
+    SetDlgItemTextA(import, IDC_IMPORT_TEXT, "[Idle]\r\nMinutes=w45\r\nAway=b1\r\n");
+    PostMessageA(import, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    Require(PumpUntil([&] { return !IsWindow(import); }, kWindowWaitMs), "the second import");
+    ShowSetting(main, "SRMsg", "FontSize");
+    HWND list = List(main);
+    ListView_SetSelectionMark(list, Row(list, "FontSize"));
+    SendMessageA(list, WM_KEYDOWN, VK_DELETE, 1);
+    SendMessageA(list, WM_KEYUP, VK_DELETE, 0xC0000001);
+    Settle();
+    PostMessageA(main, WM_COMMAND, MAKEWPARAM(ID_EDIT_HISTORY, 0), 0);
+    HWND history = WaitForDialog("Undo History", "the undo history");
+    Require(PumpUntil([&] { return ListView_GetItemCount(GetDlgItem(history, IDC_HISTORY_LIST)) == 3; }, kWindowWaitMs),
+            "the history's steps");
+    Settle();
+    Shoot(history, "undo-history");
+    CloseAndWait(history, "closing the undo history");
 
     HWND options = OpenHostOptions();
     Shoot(options, "options-page");

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "db/value_text.h"
 #include "plugin/host.h"
@@ -13,6 +15,8 @@
 #include "transfer/settings_text.h"
 #include "ui/main/main_messages.h"
 #include "ui/messages.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -22,6 +26,13 @@ const size_t kReportSize = 512;
 // The tree shows the database: an import may have added contacts and modules
 // anywhere, so the main window builds its tree again, keeping its shape.
 void FollowImport() { ReportTreeRebuild(); }
+
+// At most one setting a line.
+size_t LineCount(const char* text) {
+    size_t lines = 1;
+    for (const char* at = strchr(text, '\n'); at; at = strchr(at + 1, '\n')) ++lines;
+    return lines;
+}
 
 }  // namespace
 
@@ -40,7 +51,13 @@ void ReportImport(const ImportReport& report) {
 
 void ImportSettings(HostContact contact, const char* text) {
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportReport report = ImportSettingsText(contact, text);
+    ImportReport report;
+    {
+        UndoStep step(Translate("Import settings"));
+        step.Expect(LineCount(text));
+        report = ImportSettingsText(contact, text);
+        step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
+    }
     SetCursor(previous);
     ReportImport(report);
     FollowImport();
@@ -50,7 +67,12 @@ bool ImportTextFile(HostContact contact, const char* path) {
     FILE* file = fopen(path, "rb");
     if (!file) return false;
     HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportReport report = ImportSettingsFile(contact, file);
+    ImportReport report;
+    {
+        UndoStep step(Translate("Import settings"));
+        report = ImportSettingsFile(contact, file);
+        step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
+    }
     SetCursor(previous);
     fclose(file);
     ReportImport(report);

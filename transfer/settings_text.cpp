@@ -10,6 +10,7 @@
 #include "db/value_text.h"
 #include "ops/contact_label.h"
 #include "plugin/host.h"
+#include "undo/journal.h"
 
 namespace {
 
@@ -181,6 +182,7 @@ void WriteSettingLine(const char* name, const SettingValue& value, Out& file) {
     Put(file, kLineEnd);
 }
 
+
 // A label holding a line break would put lines of its own into the file,
 // which an import would read as headers or settings.
 void KeepOnOneLine(char* label) {
@@ -196,6 +198,7 @@ void WriteContactHeader(HostContact contact, Out& file) {
     Put(file, label);
     Put(file, kLineEnd);
 }
+
 
 // The host's contact walk from the start (0) or after a contact; 0 at its
 // end, and also when the host offers no walk.
@@ -336,7 +339,10 @@ LineOutcome OnGlobalHeader(ImportState* state, char*) {
 // A contact that cannot be added leaves the settings going to the one before.
 LineOutcome OnContactHeader(ImportState* state, char*) {
     HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added != 0 && added != kServiceNotFound) state->contact = static_cast<HostContact>(added);
+    if (added != 0 && added != kServiceNotFound) {
+        state->contact = static_cast<HostContact>(added);
+        JournalContactAdded(state->contact);
+    }
     return kLineNoted;
 }
 
@@ -356,13 +362,10 @@ LineOutcome OnSettingLine(ImportState* state, char* line) {
     const ValueType* row = TypeByLetter(equals[1]);
     if (!row) return kLineSkipped;
     *equals = 0;
-    SettingWrite write;
-    write.module = state->module.c_str();
-    write.setting = line;
-    write.value = SettingValue{};
-    write.value.type = row->type;
-    if (!row->read(equals + 2, &write.value)) return kLineSkipped;
-    HostResult stored = CallHostService("DB/Contact/WriteSetting", state->contact, reinterpret_cast<HostLParam>(&write));
+    SettingValue value{};
+    value.type = row->type;
+    if (!row->read(equals + 2, &value)) return kLineSkipped;
+    HostResult stored = WriteSettingValue(state->contact, state->module.c_str(), line, value);
     return stored == 0 ? kLineWritten : kLineSkipped;
 }
 
@@ -580,10 +583,6 @@ void VisitSettingsText(char* text, const SettingsTextVisitor& visitor) {
     }
 }
 
-void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file) {
-    Out out = {file, nullptr};
-    WriteSettingLine(name, value, out);
-}
 
 ImportReport ImportSettingsBytes(HostContact contact, const char* bytes, size_t size) {
     MemoryBytes source = {bytes, size};
@@ -596,4 +595,14 @@ ImportReport ImportSettingsFile(HostContact contact, FILE* file) {
 
 ImportReport ImportSettingsText(HostContact contact, const char* text) {
     return ImportSettingsBytes(contact, text, strlen(text));
+}
+
+void WriteSettingLine(const char* name, const SettingValue& value, FILE* file) {
+    Out out = {file, nullptr};
+    WriteSettingLine(name, value, out);
+}
+
+void WriteContactHeader(HostContact contact, FILE* file) {
+    Out out = {file, nullptr};
+    WriteContactHeader(contact, out);
 }

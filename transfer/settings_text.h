@@ -19,10 +19,16 @@
 #include <vector>
 
 #include "db/names.h"
+#include "db/records.h"
 #include "plugin/host_api.h"
 
 // The contact argument that exports the entire database.
 const HostContact kWholeDatabase = static_cast<HostContact>(-1);
+
+// One "name=<letter>value" line; nothing for a type the format has no letter for.
+void WriteSettingLine(const char* name, const SettingValue& value, FILE* file);
+// "CONTACT: label", the label kept on one line.
+void WriteContactHeader(HostContact contact, FILE* file);
 
 // Writes the contact's section of the module, or nothing when the contact
 // holds no setting in it. Settings that cannot be read are left out. False
@@ -69,9 +75,6 @@ struct SettingsTextVisitor {
 // place; values handed over point into the text.
 void VisitSettingsText(char* text, const SettingsTextVisitor& visitor);
 
-// One "name=<letter>value" line, as the export writes it; nothing for a type
-// the format lacks. A STRING's text is converted in place (0D to 02, 0A to 03).
-void WriteSettingTextLine(const char* name, const SettingValue& value, FILE* file);
 
 // What an import did, for the message that reports its skipped lines.
 struct ImportReport {

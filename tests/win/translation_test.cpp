@@ -100,7 +100,7 @@ TEST_F(TranslationTest, MainWindowItsMenuTreeWordsAndSettingsListAreTranslated) 
         texts.push_back({"settings list type of " + Cell(row, 0), Cell(row, 2)});
     }
     ExpectAllTranslated(texts);
-    EXPECT_EQ(menu.size(), 24u);     // with the "&Edit" pop-up and its four items, "&Tools" and its one
+    EXPECT_EQ(menu.size(), 27u);     // with the "&Edit" pop-up and its seven items, "&Tools" and its one
     ASSERT_GE(host::MainMenuItemCount(), 1);
     EXPECT_TRUE(ShownAsIs("host main menu item", host::MainMenuItemText(0))) << host::MainMenuItemText(0);
     EXPECT_EQ(Labels(Children(tree, TVI_ROOT)), (std::vector<std::string>{"{{Settings}}", "{{Contacts}}"}));
@@ -453,3 +453,61 @@ TEST_F(TranslationTest, TheImportsSkipReportAndTheModuleMergeQuestionAreTranslat
     EXPECT_EQ(hostcall::SettingNames(0, "M").size(), 5u);
 }
 
+TEST_F(TranslationTest, TheEditMenuTheUndoHistoryAndTheUndoQuestionsAreTranslated) {
+    HWND window = OpenMain();
+    ASSERT_NE(window, nullptr);
+    ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(list_, Row("b"), LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetSelectionMark(list_, Row("b"));
+    SendMessageA(list_, WM_KEYDOWN, VK_DELETE, 1);
+    SendMessageA(list_, WM_KEYUP, VK_DELETE, 0xC0000001);
+    ASSERT_EQ(hostcall::Get(0, "M", "b").result, 1);
+
+    HMENU edit = GetSubMenu(GetMenu(window), 3);
+    SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), 3);
+    // The keys after the tab are shown as they are.
+    ShownTexts texts;
+    for (int i = 0; i < GetMenuItemCount(edit); ++i) {
+        char text[512] = "";
+        GetMenuStringA(edit, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+        std::string shown = text;
+        texts.push_back({"edit menu with a step", shown.substr(0, shown.find('\t'))});
+    }
+    PostCommandAndPump(window, ID_EDIT_HISTORY);
+    HWND history = Await("{{Undo History}}");
+    ASSERT_NE(history, nullptr);
+    ShownTexts dialog = DialogTexts(history, "undo history");
+    texts.insert(texts.end(), dialog.begin(), dialog.end());
+    HWND rows = GetDlgItem(history, IDC_HISTORY_LIST);
+    ASSERT_EQ(ListView_GetItemCount(rows), 1);
+    char label[512] = "";
+    ListView_GetItemText(rows, 0, 1, label, sizeof label);
+    texts.push_back({"undo history step label", label});
+
+    ListView_SetItemState(rows, 0, LVIS_SELECTED, LVIS_SELECTED);
+    NMITEMACTIVATE activate = {};
+    activate.hdr.hwndFrom = rows;
+    activate.hdr.idFrom = IDC_HISTORY_LIST;
+    activate.hdr.code = NM_DBLCLK;
+    SendMessageA(history, WM_NOTIFY, IDC_HISTORY_LIST, reinterpret_cast<LPARAM>(&activate));
+    HWND step = Await(label);
+    ASSERT_NE(step, nullptr);
+    ShownTexts settings = DialogTexts(step, "settings of a step");
+    texts.insert(texts.end(), settings.begin(), settings.end());
+    char after[64] = "";
+    ListView_GetItemText(GetDlgItem(step, IDC_HISTORY_STEP_LIST), 0, 4, after, sizeof after);
+    texts.push_back({"an absent value", after});
+    ExpectAllTranslated(texts);
+
+    // Someone else writes the setting: the question is translated, and so is the report of a refused write.
+    hostcall::WriteByte(0, "M", "b", 5);
+    {
+        ModalAnswerer all(IDNO);
+        host::FailDatabaseService("DB/Contact/WriteSetting");
+        PostCommandAndPump(window, ID_EDIT_UNDO);
+        host::ClearHostFaults();
+        ASSERT_EQ(all.boxes().size(), 2u);
+        ExpectBoxesTranslated(all);
+    }
+    PostCommandAndPump(history, IDCANCEL);
+}

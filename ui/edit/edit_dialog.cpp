@@ -19,6 +19,8 @@
 #include "ui/messages.h"
 #include "ui/window_text.h"
 #include "ui/translate_dialog.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -225,6 +227,9 @@ bool Save(HWND dialog, const EditSettingData& data) {
     const char* renamed = data.setting[0] && !named ? data.setting : nullptr;
     bool retyped = IsNumberType(data.value.type) && type != data.value.type;
     const char* replaced = retyped || replacing ? name.c_str() : nullptr;
+    UndoStep step(renamed ? UndoLabel("Rename setting \"%s\" to \"%s\"", data.setting, name.c_str())
+                  : data.setting[0] ? UndoLabel("Edit setting \"%s\"", name.c_str())
+                                    : UndoLabel("New setting \"%s\"", name.c_str()));
     // A write the host did not store leaves what was there, and the dialog
     // stays open with what the user typed.
     Replaced result = DeleteThenWrite(data.contact, data.module, {renamed, replaced}, name.c_str(), value);

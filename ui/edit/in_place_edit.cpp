@@ -15,6 +15,8 @@
 #include "ui/edit/in_place_rules.h"
 #include "ui/main/settings_list.h"
 #include "ui/window_text.h"
+#include "undo/journal.h"
+#include "undo/label.h"
 
 namespace {
 
@@ -146,6 +148,9 @@ bool CommitText(HWND editor, const InPlaceEditData& data, const std::string& tex
     if (text == gOpeningText) return true;
     ReadValue read(data.contact, data.module, data.setting);
     if (!read.ok()) return true;
+    // One step for what the commit writes; a commit that writes nothing leaves none.
+    UndoStep step(data.column == 0 ? UndoLabel("Rename setting \"%s\" to \"%s\"", data.setting, text.c_str())
+                                   : UndoLabel("Edit setting \"%s\"", data.setting));
     if (data.column == 0) return Rename(editor, data, read.value(), text);
     return CommitData(editor, data, read.value().type, text);
 }

@@ -23,6 +23,9 @@
 #include "ui/main/list_filter.h"
 #include "ui/main/settings_list.h"
 #include "ui/popup_menu.h"
+#include "undo/journal.h"
+#include "undo/undo_commands.h"
+#include "undo/label.h"
 #include "watch/watch_list.h"
 #include "watch/watch_store.h"
 #include "watch/watch_window.h"
@@ -134,6 +137,7 @@ void TrimRowMenu(HMENU popup, const std::string& type, int selected) {
 // The row then shows what the database holds: the new type, or the old one
 // when nothing was converted.
 void Convert(HWND list, const SettingsListData& data, const std::string& name, UINT command) {
+    UndoStep step(UndoLabel("Convert setting \"%s\"", name.c_str()));
     ConvertSetting(data.contact, data.module, name.c_str(), static_cast<int>(command - ID_SETTING_CONVERT_BYTE));
     UpdateSettingRow(list, data.contact, data.module, name.c_str());
 }
@@ -149,6 +153,7 @@ void Crypt(const SettingsListData& data, const std::string& name, UINT command) 
     if (command == ID_SETTING_VIEW_DECRYPTED || command == ID_SETTING_VIEW_ENCRYPTED) {
         MessageBoxA(nullptr, copy.data(), decode ? "Decoded string.." : "Encoded string..", MB_OK);
     } else {
+        UndoStep step(UndoLabel(decode ? "Decrypt setting \"%s\"" : "Encrypt setting \"%s\"", name.c_str()));
         WriteStringSetting(data.contact, data.module, name.c_str(), copy.data());
     }
 }
@@ -169,7 +174,9 @@ void DeleteSelected(HWND list, const SettingsListData& data, int row) {
     int selected = SelectedCount(list);
     if (selected == 0) return;
     if (selected == 1) {
-        DeleteSetting(data.contact, data.module, RowName(list, row).c_str());
+        std::string name = RowName(list, row);
+        UndoStep step(UndoLabel("Delete setting \"%s\"", name.c_str()));
+        DeleteSetting(data.contact, data.module, name.c_str());
         return;
     }
     std::vector<std::string> names;
@@ -179,6 +186,7 @@ void DeleteSelected(HWND list, const SettingsListData& data, int row) {
     // The record may go while the rows change; the contact and module are kept.
     HostContact contact = data.contact;
     std::string module = data.module;
+    UndoStep step(UndoLabel("Delete %s settings", GroupedCount(names.size()).c_str()));
     for (const std::string& name : names) DeleteSetting(contact, module.c_str(), name.c_str());
 }
 
@@ -378,6 +386,7 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
 
 LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
+    if (HandleUndoKey(GetParent(list), message, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
         OpenCompareWindow(GetParent(list));
         return 0;

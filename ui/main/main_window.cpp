@@ -22,6 +22,8 @@
 #include "ui/main/tree.h"
 #include "ui/main/tree_commands.h"
 #include "ui/main/tree_items.h"
+#include "undo/history_window.h"
+#include "undo/undo_commands.h"
 #include "watch/watch_list.h"
 #include "watch/watch_store.h"
 #include "watch/watch_window.h"
@@ -265,6 +267,15 @@ void OnCommand(HWND window, int command) {
         case ID_EDIT_FILTER:
             FocusFilterBox(window);
             break;
+        case ID_EDIT_UNDO:
+            UndoOrRedo(window, Direction::kUndo);
+            break;
+        case ID_EDIT_REDO:
+            UndoOrRedo(window, Direction::kRedo);
+            break;
+        case ID_EDIT_HISTORY:
+            OpenHistoryWindow(window);
+            break;
     }
 }
 
@@ -346,6 +357,10 @@ INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_NOTIFY:
             OnNotify(window, reinterpret_cast<NMHDR*>(lParam));
             return TRUE;
+        case WM_INITMENUPOPUP:
+            if (GetMenuState(reinterpret_cast<HMENU>(wParam), ID_EDIT_UNDO, MF_BYCOMMAND) != static_cast<UINT>(-1))
+                UpdateEditMenu(reinterpret_cast<HMENU>(wParam));
+            return FALSE;
         case WM_TREEFILLBATCH:
             ApplyTreeBatch(window, reinterpret_cast<const void*>(wParam));
             return TRUE;

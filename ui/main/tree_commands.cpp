@@ -24,6 +24,9 @@
 #include "ui/main/tree.h"
 #include "ui/main/tree_items.h"
 #include "ui/popup_menu.h"
+#include "undo/journal.h"
+#include "undo/undo_commands.h"
+#include "undo/label.h"
 #include "watch/watch_list.h"
 #include "watch/watch_store.h"
 #include "watch/watch_window.h"
@@ -72,6 +75,7 @@ void ToggleModuleWatch(const TreeTarget& target, int found) {
 // the tree's deletion notice) and the rows of the list, and the selection
 // goes to the contact.
 void DeleteModuleItem(HWND tree, const TreeTarget& target) {
+    UndoStep step(UndoLabel("Delete module \"%s\"", target.label));
     HostContact contact = target.data->contact;
     if (!DeleteModule(target.label, contact, false)) return;
     FollowModulesChanged(tree, contact);
@@ -116,7 +120,7 @@ void RunContactCommand(HWND mainWindow, HWND tree, const TreeTarget& target, UIN
     HostContact contact = target.data->contact;
     switch (command) {
         case ID_CONTACT_CLONE:
-            if (HostContact clone = CloneContact(contact)) AddContactItem(tree, clone);
+            if (HostContact clone = CloneContact(contact, target.label)) AddContactItem(tree, clone);
             break;
         case ID_CONTACT_DELETE:
             if (DeleteContact(target.label, contact)) RemoveContactItem(tree, target.item, contact);
@@ -240,6 +244,7 @@ void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place
 
 LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
     WNDPROC previous = gTreePreviousProc;
+    if (HandleUndoKey(GetParent(tree), message, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
         OpenCompareWindow(GetParent(tree));
         return 0;

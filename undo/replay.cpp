@@ -1,0 +1,253 @@
+#include "undo/replay.h"
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "plugin/host.h"
+
+namespace {
+
+std::string KeyOf(const SettingChange& change) {
+    std::string key = std::to_string(change.contact);
+    key += '\0';
+    key += change.module;
+    key += '\0';
+    key += change.name;
+    return key;
+}
+
+// The contacts the step made: undoing it deletes them whole.
+std::set<HostContact> AddedContacts(const Step& step) {
+    std::set<HostContact> added;
+    for (const Change& change : step.changes)
+        if (change.kind == ChangeKind::kContactAdded) added.insert(change.setting.contact);
+    return added;
+}
+
+HostContact AddContact() {
+    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
+    if (added == 0 || added == kServiceNotFound) return 0;
+    return static_cast<HostContact>(added);
+}
+
+bool DeleteContact(HostContact contact) { return CallHostService("DB/Contact/Delete", contact, 0) == 0; }
+
+void Charge(Step* step) {
+    step->bytes = 0;
+    for (const Change& change : step->changes) step->bytes += ChangeBytes(change);
+}
+
+Step Empty(const Step& like) {
+    Step step;
+    step.id = like.id;
+    step.time = like.time;
+    step.label = like.label;
+    return step;
+}
+
+class Replayer {
+public:
+    Replayer(Step step, Direction direction, const std::vector<SettingChange>& skip)
+        : step_(std::move(step)), direction_(direction) {
+        for (const SettingChange& change : skip) skip_.insert(KeyOf(change));
+        outcome_.done = Empty(step_);
+        outcome_.left = Empty(step_);
+    }
+
+    ReplayOutcome Run() {
+        size_t count = step_.changes.size();
+        if (direction_ == Direction::kUndo) {
+            std::set<HostContact> added = AddedContacts(step_);
+            for (size_t i = count; i-- > 0;) Undo(i, added);
+        } else {
+            for (size_t i = 0; i < count; ++i) Redo(i);
+        }
+        // Undo gathered its records newest first; the stacks keep them in the order of the command.
+        if (direction_ == Direction::kUndo) {
+            std::reverse(outcome_.done.changes.begin(), outcome_.done.changes.end());
+            std::reverse(outcome_.left.changes.begin(), outcome_.left.changes.end());
+        }
+        FollowEverywhere();
+        Charge(&outcome_.done);
+        Charge(&outcome_.left);
+        return std::move(outcome_);
+    }
+
+private:
+    void Keep(Step* step, Change change) { step->changes.push_back(std::move(change)); }
+
+    void Fail(const Change& change, const SettingChange& setting) {
+        Keep(&outcome_.left, change);
+        outcome_.failed.push_back(setting);
+    }
+
+    bool Skipped(const SettingChange& setting) const { return !skip_.empty() && skip_.count(KeyOf(setting)); }
+
+    void Setting(Change& change, bool before) {
+        const SettingChange& setting = change.setting;
+        if (Skipped(setting)) return;
+        if (!setting.before.present() || !setting.after.present()) outcome_.treeChanged = true;
+        const StoredValue& value = before ? setting.before : setting.after;
+        if (WriteStored(setting.contact, setting.module.c_str(), setting.name.c_str(), value) == 0) {
+            Keep(&outcome_.done, std::move(change));
+        } else {
+            Fail(change, setting);
+        }
+    }
+
+    // A contact made again: the records still to come are read through the
+    // map, everything else is brought up to date once, at the end.
+    void Follow(HostContact from, HostContact to) { moved_[from] = to; }
+
+    void Resolve(Change* change) const {
+        if (moved_.empty()) return;
+        auto resolve = [&](SettingChange* setting) {
+            auto found = moved_.find(setting->contact);
+            if (found != moved_.end()) setting->contact = found->second;
+        };
+        resolve(&change->setting);
+        for (SettingChange& held : change->held) resolve(&held);
+    }
+
+    void FollowEverywhere() {
+        if (moved_.empty()) return;
+        RemapStep(&outcome_.done, moved_);
+        RemapStep(&outcome_.left, moved_);
+        for (SettingChange& failed : outcome_.failed) {
+            auto found = moved_.find(failed.contact);
+            if (found != moved_.end()) failed.contact = found->second;
+        }
+        RemapContacts(moved_);
+    }
+
+    void Undo(size_t i, const std::set<HostContact>& added) {
+        Change change = std::move(step_.changes[i]);
+        Resolve(&change);
+        switch (change.kind) {
+            case ChangeKind::kSetting:
+                // A setting the step wrote into a contact it made goes with the contact.
+                if (!change.setting.before.present() && added.count(change.setting.contact) &&
+                    !Skipped(change.setting)) {
+                    Keep(&outcome_.done, std::move(change));
+                    return;
+                }
+                Setting(change, true);
+                return;
+            case ChangeKind::kContactAdded:
+                outcome_.treeChanged = true;
+                if (DeleteContact(change.setting.contact)) {
+                    Keep(&outcome_.done, change);
+                } else {
+                    Fail(change, change.setting);
+                }
+                return;
+            case ChangeKind::kContactDeleted:
+                outcome_.treeChanged = true;
+                MakeAgain(change);
+                return;
+        }
+    }
+
+    void MakeAgain(const Change& change) {
+        HostContact contact = AddContact();
+        if (!contact) {
+            Keep(&outcome_.left, change);
+            for (const SettingChange& held : change.held) outcome_.failed.push_back(held);
+            return;
+        }
+        HostContact old = change.setting.contact;
+        Follow(old, contact);
+        Change made = change;
+        made.setting.contact = contact;
+        made.held.clear();
+        for (SettingChange held : change.held) {
+            held.contact = contact;
+            if (WriteStored(contact, held.module.c_str(), held.name.c_str(), held.before) == 0) {
+                made.held.push_back(held);
+            } else {
+                // What did not come back stays to be undone as a setting of its own.
+                Change missing;
+                missing.setting = held;
+                Keep(&outcome_.left, missing);
+                outcome_.failed.push_back(held);
+            }
+        }
+        Keep(&outcome_.done, made);
+    }
+
+    void Redo(size_t i) {
+        Change change = std::move(step_.changes[i]);
+        Resolve(&change);
+        switch (change.kind) {
+            case ChangeKind::kSetting:
+                Setting(change, false);
+                return;
+            case ChangeKind::kContactAdded: {
+                outcome_.treeChanged = true;
+                HostContact contact = AddContact();
+                if (!contact) {
+                    Fail(change, change.setting);
+                    return;
+                }
+                Follow(change.setting.contact, contact);
+                Change made = change;
+                made.setting.contact = contact;
+                Keep(&outcome_.done, made);
+                return;
+            }
+            case ChangeKind::kContactDeleted: {
+                outcome_.treeChanged = true;
+                Change deleted = change;
+                deleted.held = ReadContactSettings(change.setting.contact);
+                if (DeleteContact(change.setting.contact)) {
+                    Keep(&outcome_.done, deleted);
+                } else {
+                    Fail(change, change.setting);
+                }
+                return;
+            }
+        }
+    }
+
+    Step step_;
+    Direction direction_;
+    ContactMap moved_;
+    std::set<std::string> skip_;
+    ReplayOutcome outcome_;
+};
+
+}  // namespace
+
+std::vector<SettingChange> FindConflicts(const Step& step, Direction direction) {
+    // Undo compares with what the step left last; redo with what it found first.
+    std::vector<std::string> keys(step.changes.size());
+    std::unordered_map<std::string, size_t> deciding;
+    deciding.reserve(step.changes.size());
+    for (size_t i = 0; i < step.changes.size(); ++i) {
+        const Change& change = step.changes[i];
+        if (change.kind != ChangeKind::kSetting) continue;
+        keys[i] = KeyOf(change.setting);
+        if (direction == Direction::kUndo) {
+            deciding[keys[i]] = i;
+        } else {
+            deciding.emplace(keys[i], i);
+        }
+    }
+    std::vector<SettingChange> conflicts;
+    for (size_t i = 0; i < step.changes.size(); ++i) {
+        const Change& change = step.changes[i];
+        if (change.kind != ChangeKind::kSetting || deciding[keys[i]] != i) continue;
+        const SettingChange& setting = change.setting;
+        const StoredValue& expected = direction == Direction::kUndo ? setting.after : setting.before;
+        StoredValue now = ReadStored(setting.contact, setting.module.c_str(), setting.name.c_str());
+        if (!SameValue(now, expected)) conflicts.push_back(setting);
+    }
+    return conflicts;
+}
+
+ReplayOutcome Replay(Step step, Direction direction, const std::vector<SettingChange>& skip) {
+    return Replayer(std::move(step), direction, skip).Run();
+}

@@ -1,0 +1,78 @@
+#include "undo/step_text.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "transfer/settings_text.h"
+
+namespace {
+
+const char kLineEnd[] = "\r\n";
+
+// The before-values of one contact, by module in the order first met.
+struct ContactValues {
+    std::vector<std::string> modules;
+    std::map<std::string, std::vector<const SettingChange*>> settings;
+};
+
+void Take(std::map<HostContact, ContactValues>* byContact, std::vector<HostContact>* order,
+          const SettingChange& change, std::map<std::string, bool>* seen) {
+    if (!change.before.present()) return;
+    // A setting written twice in the step keeps the value it had first.
+    std::string key = std::to_string(change.contact) + '\0' + change.module + '\0' + change.name;
+    if ((*seen)[key]) return;
+    (*seen)[key] = true;
+    if (!byContact->count(change.contact)) order->push_back(change.contact);
+    ContactValues& values = (*byContact)[change.contact];
+    if (!values.settings.count(change.module)) values.modules.push_back(change.module);
+    values.settings[change.module].push_back(&change);
+}
+
+}  // namespace
+
+SettingValue ValueOf(const StoredValue& stored) {
+    SettingValue value{};
+    value.type = stored.type;
+    switch (stored.type) {
+        case kTypeByte: value.byteValue = static_cast<uint8_t>(stored.number); break;
+        case kTypeWord: value.wordValue = static_cast<uint16_t>(stored.number); break;
+        case kTypeDword: value.dwordValue = stored.number; break;
+        case kTypeString: value.text = const_cast<char*>(stored.bytes.c_str()); break;
+        case kTypeBlob:
+            value.blob.length = static_cast<uint16_t>(stored.bytes.size());
+            value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(stored.bytes.data()));
+            break;
+    }
+    return value;
+}
+
+bool WriteStepBeforeValues(const Step& step, FILE* file) {
+    std::map<HostContact, ContactValues> byContact;
+    std::vector<HostContact> order;
+    std::map<std::string, bool> seen;
+    for (const Change& change : step.changes) {
+        if (change.kind == ChangeKind::kSetting) Take(&byContact, &order, change.setting, &seen);
+        for (const SettingChange& held : change.held) Take(&byContact, &order, held, &seen);
+    }
+    for (HostContact contact : order) {
+        if (contact == 0) {
+            fputs("Settings", file);
+            fputs(kLineEnd, file);
+        } else {
+            WriteContactHeader(contact, file);
+        }
+        const ContactValues& values = byContact[contact];
+        for (const std::string& module : values.modules) {
+            fputs("[", file);
+            fputs(module.c_str(), file);
+            fputs("]", file);
+            fputs(kLineEnd, file);
+            for (const SettingChange* setting : values.settings.at(module))
+                WriteSettingLine(setting->name.c_str(), ValueOf(setting->before), file);
+            fputs(kLineEnd, file);
+        }
+        fputs(kLineEnd, file);
+    }
+    return !ferror(file);
+}
