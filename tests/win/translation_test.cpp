@@ -465,13 +465,15 @@ TEST_F(TranslationTest, TheEditMenuTheUndoHistoryAndTheUndoQuestionsAreTranslate
 
     HMENU edit = GetSubMenu(GetMenu(window), 3);
     SendMessageA(window, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(edit), 3);
-    // The keys after the tab are shown as they are.
     ShownTexts texts;
     for (int i = 0; i < GetMenuItemCount(edit); ++i) {
         char text[512] = "";
         GetMenuStringA(edit, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
         std::string shown = text;
-        texts.push_back({"edit menu with a step", shown.substr(0, shown.find('\t'))});
+        // An item made at run time puts its key after the translated text; one
+        // of the resource has the key inside the text it translates.
+        std::string beforeKey = shown.substr(0, shown.find('\t'));
+        texts.push_back({"edit menu with a step", Marked(beforeKey) ? beforeKey : shown});
     }
     PostCommandAndPump(window, ID_EDIT_HISTORY);
     HWND history = Await("{{Undo History}}");

@@ -188,6 +188,7 @@ TEST_F(UndoTest, EveryCommandIsUndoneAndRedoneByteForByte) {
              HWND edit = TreeView_EditLabel(tree_, Module(ContactItem(), "Other"));
              ASSERT_NE(edit, nullptr);
              SetWindowTextA(edit, "M");
+             ModalAnswerer merge(IDYES);     // the contact holds "M" already: merged into it
              SendMessageA(edit, WM_KEYUP, VK_RETURN, 0);
              host::PumpPending();
          }},
