@@ -5,7 +5,13 @@
 // which must then hold the same settings. So the reader meets any bytes, the
 // writer meets whatever names and values the reader lets in, and a text the
 // writer cannot carry back (a header line hidden in a label, a name cut short)
-// is a finding too. The seeds in tests/fuzz/corpus are exports written by
+// is a finding too. The reader for callers that take the settings themselves
+// (VisitSettingsText, the compare window's file side) reads the same input
+// and must agree with the import: every setting it hands over is the one the
+// import left in that contact (the last line of a name wins in both), the
+// import left nothing it did not hand over, and it names one block per
+// contact the import added. BLOB lines are left out of the agreement: the visitor reads them
+// whether or not the import does. The seeds in tests/fuzz/corpus are exports written by
 // ExportToFile (a module, a contact, the NULL contact's modules, an entire
 // database with every type, long names and line breaks in strings);
 // settings_text.dict holds the format's tokens.
@@ -13,6 +19,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +98,120 @@ std::string ExportDatabase() {
     return text;
 }
 
+// A setting by contact position (0 the NULL contact), module and name.
+struct SettingKey {
+    size_t contact;
+    std::string module, name;
+    bool operator<(const SettingKey& other) const {
+        if (contact != other.contact) return contact < other.contact;
+        if (module != other.module) return module < other.module;
+        return name < other.name;
+    }
+};
+
+// Type and bytes; a BLOB's bytes are left out, since only its key is compared.
+typedef std::map<SettingKey, std::pair<int, std::string>> SettingMap;
+
+std::pair<int, std::string> Contents(const SettingValue& value) {
+    switch (value.type) {
+        case kTypeByte: return {value.type, std::to_string(value.byteValue)};
+        case kTypeWord: return {value.type, std::to_string(value.wordValue)};
+        case kTypeDword: return {value.type, std::to_string(value.dwordValue)};
+        case kTypeString: return {value.type, value.text ? value.text : ""};
+    }
+    return {value.type, std::string()};
+}
+
+struct MapState {
+    SettingMap* settings;
+    HostContact contact;
+    size_t index;
+    const char* module;
+};
+
+int MapSetting(const char* setting, HostLParam user) {
+    MapState* state = reinterpret_cast<MapState*>(user);
+    SettingValue value{};
+    if (host::DbGetSetting(state->contact, state->module, setting, &value) != 0) return 0;
+    (*state->settings)[SettingKey{state->index, state->module, setting}] = Contents(value);
+    host::DbFreeValue(&value);
+    return 0;
+}
+
+int MapModule(const char* module, uint32_t, HostLParam user) {
+    MapState* state = reinterpret_cast<MapState*>(user);
+    state->module = module;
+    SettingEnum request = {};
+    request.callback = MapSetting;
+    request.user = user;
+    request.module = module;
+    host::DbEnumSettings(state->contact, request);
+    return 0;
+}
+
+// Every setting of the database; `contacts` is how many contacts it holds.
+SettingMap MapDatabase(size_t* contacts) {
+    SettingMap settings;
+    MapState state = {&settings, 0, 0, nullptr};
+    for (;;) {
+        host::DbEnumModules(MapModule, reinterpret_cast<HostLParam>(&state));
+        state.contact = state.index == 0 ? host::DbFirstContact() : host::DbNextContact(state.contact);
+        if (!state.contact) break;
+        ++state.index;
+    }
+    *contacts = state.index;
+    return settings;
+}
+
+// What the visitor handed over, placed as the import places it: lines before
+// any header and after "Settings" in the NULL contact, after the n-th contact
+// header in the n-th contact.
+struct Visited {
+    SettingMap settings;
+    size_t contacts = 0;
+    size_t current = 0;
+};
+
+void OnBlock(void* context, const char* label) {
+    Visited* visited = static_cast<Visited*>(context);
+    visited->current = strcmp(label, "Settings") == 0 ? 0 : ++visited->contacts;
+}
+
+void OnSetting(void* context, const char* module, const char* name, const SettingValue& value) {
+    Visited* visited = static_cast<Visited*>(context);
+    SettingKey key{visited->current, module, name};
+    visited->settings[key] = Contents(value);
+}
+
+void OnSkipped(void*, const char*) {}
+
+// The visitor against the import of the same text, now in the database.
+void ExpectVisitorAgreesWithImport(const std::string& text) {
+    std::string copy = text;
+    Visited visited;
+    SettingsTextVisitor visitor = {&visited, OnBlock, OnSetting, OnSkipped};
+    VisitSettingsText(&copy[0], visitor);
+    size_t contacts = 0;
+    SettingMap imported = MapDatabase(&contacts);
+    for (auto it = visited.settings.begin(); it != visited.settings.end();) {
+        if (it->second.first == kTypeBlob) {
+            imported.erase(it->first);
+            it = visited.settings.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = imported.begin(); it != imported.end();)
+        it = it->second.first == kTypeBlob ? imported.erase(it) : std::next(it);
+    const char* fault = nullptr;
+    if (visited.contacts != contacts) fault = "the visitor named another number of contacts than the import added";
+    if (visited.settings != imported) fault = "the visitor handed over other settings than the import wrote";
+    if (fault) {
+        fprintf(stderr, "%s\n", fault);
+        abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -106,6 +228,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::DbClear();
     std::string text(reinterpret_cast<const char*>(data), size);
     ImportSettingsText(0, &text[0]);
+    ExpectVisitorAgreesWithImport(std::string(reinterpret_cast<const char*>(data), size));
     std::vector<std::string> imported = Dump();
     std::string exported = ExportDatabase();
     host::DbClear();
