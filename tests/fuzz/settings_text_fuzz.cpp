@@ -22,6 +22,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "host/database.h"
@@ -99,15 +100,7 @@ std::string ExportDatabase() {
 }
 
 // A setting by contact position (0 the NULL contact), module and name.
-struct SettingKey {
-    size_t contact;
-    std::string module, name;
-    bool operator<(const SettingKey& other) const {
-        if (contact != other.contact) return contact < other.contact;
-        if (module != other.module) return module < other.module;
-        return name < other.name;
-    }
-};
+typedef std::tuple<size_t, std::string, std::string> SettingKey;
 
 // Type and bytes; a BLOB's bytes are left out, since only its key is compared.
 typedef std::map<SettingKey, std::pair<int, std::string>> SettingMap;
@@ -163,18 +156,41 @@ SettingMap MapDatabase(size_t* contacts) {
     return settings;
 }
 
+// The headers of the text, in order: true for a contact's, false for the
+// global one. Lines end at runs of line breaks, the text at its first zero.
+std::vector<bool> Headers(const std::string& text) {
+    std::vector<bool> headers;
+    size_t at = 0;
+    while (at < text.size() && text[at]) {
+        size_t end = text.find_first_of(std::string("\r\n\0", 3), at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (line.compare(0, 8, "Settings") == 0) headers.push_back(false);
+        else if (line.compare(0, 8, "CONTACT:") == 0) headers.push_back(true);
+        if (end < text.size() && text[end] == 0) break;
+        at = end;
+        while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
+    }
+    return headers;
+}
+
 // What the visitor handed over, placed as the import places it: lines before
-// any header and after "Settings" in the NULL contact, after the n-th contact
-// header in the n-th contact.
+// any header and after a global header in the NULL contact, after the n-th
+// contact header in the n-th contact. The label alone cannot tell the two
+// headers apart ("CONTACT: Settings"), so the headers come from the text.
 struct Visited {
     SettingMap settings;
+    std::vector<bool> headers;
+    size_t blocks = 0;
     size_t contacts = 0;
     size_t current = 0;
 };
 
-void OnBlock(void* context, const char* label) {
+void OnBlock(void* context, const char*) {
     Visited* visited = static_cast<Visited*>(context);
-    visited->current = strcmp(label, "Settings") == 0 ? 0 : ++visited->contacts;
+    bool contact = visited->blocks < visited->headers.size() && visited->headers[visited->blocks];
+    ++visited->blocks;
+    visited->current = contact ? ++visited->contacts : 0;
 }
 
 void OnSetting(void* context, const char* module, const char* name, const SettingValue& value) {
@@ -189,6 +205,7 @@ void OnSkipped(void*, const char*) {}
 void ExpectVisitorAgreesWithImport(const std::string& text) {
     std::string copy = text;
     Visited visited;
+    visited.headers = Headers(text);
     SettingsTextVisitor visitor = {&visited, OnBlock, OnSetting, OnSkipped};
     VisitSettingsText(&copy[0], visitor);
     size_t contacts = 0;
@@ -204,6 +221,7 @@ void ExpectVisitorAgreesWithImport(const std::string& text) {
     for (auto it = imported.begin(); it != imported.end();)
         it = it->second.first == kTypeBlob ? imported.erase(it) : std::next(it);
     const char* fault = nullptr;
+    if (visited.blocks != visited.headers.size()) fault = "the visitor named another number of blocks than the text holds";
     if (visited.contacts != contacts) fault = "the visitor named another number of contacts than the import added";
     if (visited.settings != imported) fault = "the visitor handed over other settings than the import wrote";
     if (fault) {
