@@ -10,10 +10,12 @@
 // and must agree with the import: every setting it hands over is the one the
 // import left in that contact (the last line of a name wins in both), the
 // import left nothing it did not hand over, and it names one block per
-// contact the import added. BLOB lines are left out of the agreement: the visitor reads them
-// whether or not the import does. The seeds in tests/fuzz/corpus are exports written by
-// ExportToFile (a module, a contact, the NULL contact's modules, an entire
-// database with every type, long names and line breaks in strings);
+// contact the import added. BLOB lines are left out of the agreement (the
+// visitor reads them whether or not the import does), and so are names
+// longer than the database holds (the import's write fails). The seeds in
+// tests/fuzz/corpus are exports written by ExportToFile (a module, a
+// contact, the NULL contact's modules, an entire database with every type,
+// long names and line breaks in strings);
 // settings_text.dict holds the format's tokens.
 #include <algorithm>
 #include <cstdint>
@@ -193,13 +195,28 @@ void OnBlock(void* context, const char*) {
     visited->current = contact ? ++visited->contacts : 0;
 }
 
+// The database holds no name longer than its limit: the import's write of
+// one fails, so what the visitor hands over with one is left out.
 void OnSetting(void* context, const char* module, const char* name, const SettingValue& value) {
     Visited* visited = static_cast<Visited*>(context);
+    if (strlen(module) > host::kMaxNameLength || strlen(name) > host::kMaxNameLength) return;
     SettingKey key{visited->current, module, name};
     visited->settings[key] = Contents(value);
 }
 
 void OnSkipped(void*, const char*) {}
+
+// The first setting of one map the other lacks or holds otherwise.
+void PrintDifference(const char* name, const SettingMap& one, const SettingMap& other) {
+    for (const auto& entry : one) {
+        auto at = other.find(entry.first);
+        if (at != other.end() && at->second == entry.second) continue;
+        fprintf(stderr, "%s only: contact %zu, [%s] %s = type %d \"%s\"\n", name, std::get<0>(entry.first),
+                std::get<1>(entry.first).c_str(), std::get<2>(entry.first).c_str(), entry.second.first,
+                entry.second.second.c_str());
+        return;
+    }
+}
 
 // The visitor against the import of the same text, now in the database.
 void ExpectVisitorAgreesWithImport(const std::string& text) {
@@ -226,6 +243,8 @@ void ExpectVisitorAgreesWithImport(const std::string& text) {
     if (visited.settings != imported) fault = "the visitor handed over other settings than the import wrote";
     if (fault) {
         fprintf(stderr, "%s\n", fault);
+        PrintDifference("visited", visited.settings, imported);
+        PrintDifference("imported", imported, visited.settings);
         abort();
     }
 }
