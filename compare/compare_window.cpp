@@ -230,9 +230,11 @@ void ApplyView(HWND window, CompareState* state) {
     SortShown(state);
     HWND list = List(window);
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    // A new count costs the list a few milliseconds under Wine: only when it changes.
+    // A new count costs the list a few milliseconds under Wine: only when it
+    // changes. The list then invalidates only the rows gained or lost, not
+    // itself and its header: the rows in view are redrawn below.
     if (static_cast<size_t>(ListView_GetItemCount(list)) != state->shown.size())
-        SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL);
+        SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     if (!selected.empty()) {
         std::vector<int> place(state->rows.size(), -1);     // a row's place in the list
         for (size_t i = 0; i < state->shown.size(); ++i) place[state->shown[i]] = static_cast<int>(i);
