@@ -17,7 +17,9 @@
 // Each measurement runs several times, alternating with its floor, and the
 // best times are compared: target ratio at most 1.5. During the comparisons
 // a probe thread sends the compare window WM_NULL every 20 ms and keeps the
-// worst round trip: target at most 100 ms.
+// worst round trip: target at most 100 ms. Two parts of the window's time
+// are also timed alone, for reading: a worker started and ended, and a
+// repaint of the rows in view.
 //
 // Exit status: 0 when every target is met, 1 when one is missed, 2 when the
 // benchmark could not run.
@@ -35,6 +37,7 @@
 #include "db/read_value.h"
 #include "host/database.h"
 #include "host/host_services.h"
+#include "plugin/worker.h"
 #include "plugin/host.h"
 #include "res/resource.h"
 #include "transfer/settings_text.h"
@@ -120,6 +123,38 @@ std::string ExportDatabase(const char* databasePath) {
     return path;
 }
 
+void NoWork(uintptr_t) {}
+
+// What the window pays that its floor does not, each part alone, best of
+// several: a worker started and ended, and a repaint of the rows in view
+// (Wine draws each cell's text in software). For reading: no target.
+struct WindowCosts {
+    Series worker, repaint;
+    int rowsInView = 0;
+};
+
+void MeasureWindowCosts(HWND window, int runs, WindowCosts* costs) {
+    Series& worker = costs->worker;
+    Series& repaint = costs->repaint;
+    HWND list = GetDlgItem(window, IDC_CMP_LIST);
+    for (int run = 0; run < runs * 3; ++run) {
+        double start = Now();
+        if (StartWorker(NoWork, 0, 0) == static_cast<uintptr_t>(-1)) Fail("no worker could be started");
+        if (!bench::PumpUntil([] { return host::RunningPluginThreads() == 0; }, bench::kRunTimeoutMs))
+            Fail("the worker did not end");
+        worker.times.push_back(Now() - start);
+        RECT rows;
+        GetClientRect(list, &rows);
+        RECT header;
+        GetWindowRect(ListView_GetHeader(list), &header);
+        rows.top = header.bottom - header.top;
+        start = Now();
+        RedrawWindow(list, &rows, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_NOCHILDREN | RDW_UPDATENOW);
+        repaint.times.push_back(Now() - start);
+    }
+    costs->rowsInView = ListView_GetCountPerPage(list);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +185,8 @@ int main(int argc, char** argv) {
         contacts.times.push_back(TimeWindow(window, kContactsPhase, &contactRows));
         contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences));
     }
+    WindowCosts costs;
+    MeasureWindowCosts(window, arguments.runs, &costs);
     Choose(window, IDC_CMP_LEFT_CONTACT, kWholeDatabase);
     Choose(window, IDC_CMP_RIGHT_CONTACT, kFileItem);
     SetDlgItemTextA(window, IDC_CMP_RIGHT_FILE, exported.c_str());
@@ -168,6 +205,8 @@ int main(int argc, char** argv) {
         printf("WARNING: the window and its floor disagree about the differences\n");
     bool met = bench::PrintRatio("CompareContacts", contacts, contactsFloor, kTarget);
     met = bench::PrintRatio("CompareDatabase", database, databaseFloor, kTarget) && met;
+    printf("of the window's time: a worker started and ended %.1f ms; the %d rows in view repainted %.1f ms\n",
+           costs.worker.Best(), costs.rowsInView, costs.repaint.Best());
     met = bench::PrintLatency("CompareContacts", kContactsPhase, kLatencyTargetMs) && met;
     met = bench::PrintLatency("CompareDatabase", kDatabasePhase, kLatencyTargetMs) && met;
     bench::StopPluginAndHost();

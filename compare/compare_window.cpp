@@ -197,6 +197,22 @@ std::vector<size_t> SelectedRows(HWND window, const CompareState& state) {
     return chosen;
 }
 
+// The rows in view, and only those, in one stroke: invalidating the whole
+// list would take its header along, whose repaint under Wine costs more than
+// the rows', and invalidating row by row costs a call to the server each.
+void RedrawVisibleRows(HWND list) {
+    int count = ListView_GetItemCount(list);
+    if (count <= 0) return;
+    int top = ListView_GetTopIndex(list);
+    int last = std::min(count - 1, top + ListView_GetCountPerPage(list));
+    RECT first, end, client;
+    if (!ListView_GetItemRect(list, top, &first, LVIR_BOUNDS) || !ListView_GetItemRect(list, last, &end, LVIR_BOUNDS))
+        return;
+    GetClientRect(list, &client);
+    RECT rows = {client.left, std::max(first.top, client.top), client.right, std::min(end.bottom, client.bottom)};
+    if (rows.top < rows.bottom) InvalidateRect(list, &rows, TRUE);
+}
+
 // Fills `shown` anew; rows selected before stay selected when still shown.
 void ApplyView(HWND window, CompareState* state) {
     std::vector<RowKey> selected;
@@ -214,9 +230,11 @@ void ApplyView(HWND window, CompareState* state) {
     SortShown(state);
     HWND list = List(window);
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED);
-    // A new count costs the list a few milliseconds under Wine: only when it changes.
+    // A new count costs the list a few milliseconds under Wine: only when it
+    // changes. The list then invalidates only the rows gained or lost, not
+    // itself and its header: the rows in view are redrawn below.
     if (static_cast<size_t>(ListView_GetItemCount(list)) != state->shown.size())
-        SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL);
+        SendMessageA(list, LVM_SETITEMCOUNT, state->shown.size(), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     if (!selected.empty()) {
         std::vector<int> place(state->rows.size(), -1);     // a row's place in the list
         for (size_t i = 0; i < state->shown.size(); ++i) place[state->shown[i]] = static_cast<int>(i);
@@ -226,7 +244,7 @@ void ApplyView(HWND window, CompareState* state) {
             if (found && place[index] >= 0) ListView_SetItemState(list, place[index], LVIS_SELECTED, LVIS_SELECTED);
         }
     }
-    InvalidateRect(list, nullptr, FALSE);
+    RedrawVisibleRows(list);
     ShowStatus(window, *state);
 }
 
@@ -358,15 +376,18 @@ void StartRun(HWND window, CompareState* state) {
     // Changes from now on are kept for the result: none falls between the reads and the rows.
     FollowSides(window, &job->left, &job->right);
     state->held.clear();
+    if (StartWorker(CompareWorker, 0, reinterpret_cast<uintptr_t>(job)) == static_cast<uintptr_t>(-1)) {
+        delete job;
+        StopRun(window, state);
+        return;
+    }
+    // The worker reads while the controls change: its result is taken only
+    // when this thread next looks at its messages, after these.
     SetRunButton(window, true);
     EnableCommands(window, *state, true);
     SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETRANGE32, 0, 1000);
     SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
     SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Comparing..."));
-    if (StartWorker(CompareWorker, 0, reinterpret_cast<uintptr_t>(job)) == static_cast<uintptr_t>(-1)) {
-        delete job;
-        StopRun(window, state);
-    }
 }
 
 void OnRunButton(HWND window, CompareState* state) {
@@ -375,6 +396,14 @@ void OnRunButton(HWND window, CompareState* state) {
         return;
     }
     StartRun(window, state);
+}
+
+// The contact column shows only when rows of several contacts are compared.
+// Setting a width repaints the header and every row even when it stays the
+// same, which under Wine costs more than the rest of a small comparison.
+void SetContactColumn(HWND list, bool shown) {
+    int width = shown ? kColumns[kColumnContact].width : 0;
+    if (ListView_GetColumnWidth(list, kColumnContact) != width) ListView_SetColumnWidth(list, kColumnContact, width);
 }
 
 // The result of the run the window waits for replaces the rows; TRUE when taken.
@@ -394,8 +423,7 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     std::swap(state->rightSettings, job->rightSettings);
     std::swap(state->rows, job->rows);
     state->compared = true;
-    ListView_SetColumnWidth(List(window), kColumnContact,
-                            BlocksCompared(state->left, state->right) ? kColumns[kColumnContact].width : 0);
+    SetContactColumn(List(window), BlocksCompared(state->left, state->right));
     ApplyView(window, state);
     EnableCommands(window, *state, false);
     std::vector<NotedChange> held;

@@ -24,7 +24,8 @@ bool GoOn(void* context) {
 void Progress(void* context, unsigned done, unsigned total) {
     Running* running = static_cast<Running*>(context);
     DWORD now = GetTickCount();
-    if (now - running->lastProgress < kProgressEveryMs && done != total) return;
+    // The end needs no message of its own: the result sets the bar full.
+    if (now - running->lastProgress < kProgressEveryMs) return;
     running->lastProgress = now;
     unsigned share = total ? static_cast<unsigned>(500ull * done / total) : 500;
     PostMessageA(running->job->window, WM_COMPAREPROGRESS, static_cast<WPARAM>(running->job->run),

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "compare/compare_worker.h"
 #include "config/known_modules.h"
 #include "host/database.h"
 #include "ops/add_module_dialog.h"
@@ -320,5 +321,27 @@ TEST_F(LeakTest, OptionsPageInTheHostsOptionsDialog) {
         SendMessageA(host::OptionsButton(IDCANCEL), BM_CLICK, 0, 0);
         host::PumpPending();
         EXPECT_EQ(host::OptionsDialog(), nullptr);
+    });
+}
+
+// Each round compares the NULL contact with the other one, all modules, and
+// closes the window once the rows are in.
+TEST_F(LeakTest, CompareWindowWithAComparison) {
+    HWND window = OpenMain();
+    ASSERT_NE(window, nullptr);
+    ExpectNothingLeft([&] {
+        PostCommandAndPump(window, ID_MAIN_COMPARE);
+        HWND dialog = FindDialog("Compare Settings");
+        ASSERT_NE(dialog, nullptr);
+        HWND right = GetDlgItem(dialog, IDC_CMP_RIGHT_CONTACT);
+        SendMessageA(right, CB_SETCURSEL, 1, 0);
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CMP_RIGHT_CONTACT, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(right));
+        SendDlgItemMessageA(dialog, IDC_CMP_RUN, BM_CLICK, 0, 0);
+        EXPECT_TRUE(host::PumpUntil(
+            [&] { return RunningCompare() == 0 && IsWindowEnabled(GetDlgItem(dialog, IDC_CMP_SAVE)); }, kWait));
+        EXPECT_GT(ListView_GetItemCount(GetDlgItem(dialog, IDC_CMP_LIST)), 0);
+        Cancel(dialog);
+        EXPECT_TRUE(WaitForWorkers());
     });
 }
