@@ -17,11 +17,12 @@
 #include "ui/window_text.h"
 #include "undo/journal.h"
 #include "undo/label.h"
+#include "ui/subclass.h"
 
 namespace {
 
 // The edit control's own procedure, shared: only one editor is open at a time.
-WNDPROC gEditProc = nullptr;
+
 // The open editor's text as it stood when it opened: committed unchanged, it writes nothing.
 std::string gOpeningText;
 // A commit is asking or refusing: the clicks its message box lets through commit nothing more.
@@ -174,7 +175,7 @@ void Commit(HWND editor) {
 void PressEnter(HWND editor) {
     bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     if (control && (GetWindowLongA(editor, GWL_STYLE) & ES_MULTILINE))
-        CallWindowProcA(gEditProc, editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
+        SendMessageA(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
 }
 
 }  // namespace
@@ -219,12 +220,11 @@ void BeginInPlaceEdit(HWND list, int row, int column) {
     SetWindowTextA(editor, text.c_str());
     gOpeningText = WindowText(editor);
     listData->inPlaceEditor = editor;
-    gEditProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(editor, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(InPlaceEditProc)));
+    SetWindowSubclass(editor, InPlaceEditProc, kKorvaneSubclass, 0);
     SendMessageA(editor, WM_USER, 0, reinterpret_cast<LPARAM>(data));
 }
 
-LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
     switch (message) {
         case WM_USER:
             SetWindowLongPtrA(editor, GWLP_USERDATA, lParam);
@@ -268,10 +268,11 @@ LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARA
             // Destroyed with its list (the main window closing): the record still goes.
             free(DataOf(editor));
             SetWindowLongPtrA(editor, GWLP_USERDATA, 0);
+            RemoveWindowSubclass(editor, InPlaceEditProc, kKorvaneSubclass);
             break;
         }
     }
-    return CallWindowProcA(gEditProc, editor, message, wParam, lParam);
+    return DefSubclassProc(editor, message, wParam, lParam);
 }
 
 void WriteEditTextAsString(HWND editor, HostContact contact, const char* module, const char* setting) {

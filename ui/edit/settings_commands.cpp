@@ -30,8 +30,9 @@
 #include "watch/watch_store.h"
 #include "watch/watch_window.h"
 #include "plugin/module_name.h"
+#include "ui/subclass.h"
 
-WNDPROC gSettingsListPreviousProc = nullptr;
+
 
 namespace {
 
@@ -384,7 +385,7 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
     }
 }
 
-LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
     if (HandleUndoKey(GetParent(list), message, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
@@ -403,5 +404,5 @@ LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPA
         ShowKeyboardMenu(list);
         return 0;
     }
-    return CallWindowProcA(gSettingsListPreviousProc, list, message, wParam, lParam);
+    return DefSubclassProc(list, message, wParam, lParam);
 }

@@ -29,6 +29,7 @@
 #include "watch/watch_window.h"
 #include "ui/translate_dialog.h"
 #include "plugin/module_name.h"
+#include "ui/subclass.h"
 
 namespace {
 
@@ -111,15 +112,12 @@ BOOL Initialise(HWND window) {
     SetSplitterPosition(window, static_cast<uint16_t>(ReadNumberSetting(0, kModuleName, "Splitter", kDefaultSplitter)));
     SendMessageA(window, WM_SPLITTERMOVED, 0, 0);
     HWND splitter = GetDlgItem(window, IDC_SPLITTER);
-    gSplitterPreviousProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SplitterProc)));
+    SetWindowSubclass(splitter, SplitterProc, kKorvaneSubclass, 0);
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(GetDlgItem(window, IDC_TREE)));
     SetupSettingsColumns(GetDlgItem(window, IDC_SETTINGS));
     StartFollowingChanges(window);
-    gTreePreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-        GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeSubclassProc)));
-    gSettingsListPreviousProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-        GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SettingsListKeyProc)));
+    SetWindowSubclass(GetDlgItem(window, IDC_TREE), TreeSubclassProc, kKorvaneSubclass, 0);
+    SetWindowSubclass(GetDlgItem(window, IDC_SETTINGS), SettingsListKeyProc, kKorvaneSubclass, 0);
     TranslateDialog(window);
     TranslateMainMenu(window);
     SetupFilterBox(window);
@@ -290,14 +288,9 @@ void OnDestroy(HWND window) {
     if (treeImages) ImageList_Destroy(treeImages);
     ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
     ReleaseFilterBox(window);
-    if (gTreePreviousProc)
-        SetWindowLongPtrA(GetDlgItem(window, IDC_TREE), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gTreePreviousProc));
-    if (gSettingsListPreviousProc)
-        SetWindowLongPtrA(GetDlgItem(window, IDC_SETTINGS), GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(gSettingsListPreviousProc));
-    HWND splitter = GetDlgItem(window, IDC_SPLITTER);
-    if (gSplitterPreviousProc)
-        SetWindowLongPtrA(splitter, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(gSplitterPreviousProc));
+    RemoveWindowSubclass(GetDlgItem(window, IDC_TREE), TreeSubclassProc, kKorvaneSubclass);
+    RemoveWindowSubclass(GetDlgItem(window, IDC_SETTINGS), SettingsListKeyProc, kKorvaneSubclass);
+    RemoveWindowSubclass(GetDlgItem(window, IDC_SPLITTER), SplitterProc, kKorvaneSubclass);
     StorePlacement(window);
 }
 

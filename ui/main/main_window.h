@@ -8,6 +8,7 @@
 
 #include "plugin/host_api.h"
 #include "ui/main/main_messages.h"
+#include "ui/subclass.h"
 
 // wParam: the splitter's new middle in screen x; lParam: the splitter, or 0 for a relayout only.
 const UINT WM_SPLITTERMOVED = WM_USER + 101;
@@ -17,10 +18,8 @@ const UINT WM_RELAYOUT = WM_USER + 102;
 
 INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int LayoutMainWindow(void* window, HostLParam splitter, ResizeControl* control);
-LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
 
 // The splitter position, kept as the splitter control's user value.
 int SplitterPosition(HWND mainWindow);
 void SetSplitterPosition(HWND mainWindow, int position);
-// The splitter's previous procedure, for SplitterProc and the closing steps.
-extern WNDPROC gSplitterPreviousProc;

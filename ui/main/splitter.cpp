@@ -4,8 +4,9 @@
 #include <windowsx.h>
 
 #include "ui/main/main_window.h"
+#include "ui/subclass.h"
 
-WNDPROC gSplitterPreviousProc = nullptr;
+
 
 namespace {
 
@@ -26,7 +27,7 @@ int MiddleFor(HWND splitter, LPARAM lParam) {
 
 }  // namespace
 
-LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
     switch (message) {
         case WM_NCHITTEST:
             return HTCLIENT;
@@ -45,5 +46,5 @@ LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM
                              reinterpret_cast<LPARAM>(splitter));
             return 0;
     }
-    return CallWindowProcA(gSplitterPreviousProc, splitter, message, wParam, lParam);
+    return DefSubclassProc(splitter, message, wParam, lParam);
 }

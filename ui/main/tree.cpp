@@ -25,6 +25,7 @@
 #include "ui/main/tree_items.h"
 #include "ui/main/tree_order.h"
 #include "ui/main/tree_shape.h"
+#include "ui/subclass.h"
 
 namespace {
 
@@ -314,7 +315,7 @@ void OnTreeClick(HWND mainWindow, HWND tree) {
     }
 }
 
-WNDPROC gLabelEditPreviousProc = nullptr;
+
 // True from an allowed start of a label edit until its first end: the tree
 // control may report the end of one edit more than once (the edit box losing
 // the focus while it is destroyed), and only the first report counts.
@@ -335,9 +336,7 @@ void OnBeginLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
         return;
     }
     HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0));
-    if (edit)
-        gLabelEditPreviousProc = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TreeLabelEditProc)));
+    if (edit) SetWindowSubclass(edit, TreeLabelEditProc, kKorvaneSubclass, 0);
     gLabelEditOpen = true;
     Answer(mainWindow, FALSE);
 }
@@ -546,12 +545,12 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
     }
 }
 
-LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
-    WNDPROC previous = gLabelEditPreviousProc;
+LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
+    if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, TreeLabelEditProc, kKorvaneSubclass);
     if (message == WM_KEYUP && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         SendMessageA(GetParent(edit), TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE, 0);
         // Ending the edit destroys the edit box: nothing may reach it after that.
         if (!IsWindow(edit)) return 0;
     }
-    return CallWindowProcA(previous, edit, message, wParam, lParam);
+    return DefSubclassProc(edit, message, wParam, lParam);
 }

@@ -17,6 +17,7 @@
 
 #include "plugin/host_api.h"
 #include "ui/main/tree_item_data.h"
+#include "ui/subclass.h"
 
 // Sent by the fill to the main window: wParam points to a batch of items.
 const UINT WM_TREEFILLBATCH = WM_USER + 103;
@@ -31,7 +32,7 @@ void FreeTreeItemData(HWND tree, HostContact contact);
 void DeleteModuleItems(HWND tree, HostContact contact, const char* label);
 // Answers a notification of the tree; label-edit answers go to the dialog's result.
 void TreeNotify(HWND mainWindow, NMHDR* notification);
-LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
 
 // The main window's side of the fill.
 void ApplyTreeBatch(HWND mainWindow, const void* batch);

@@ -30,8 +30,9 @@
 #include "watch/watch_list.h"
 #include "watch/watch_store.h"
 #include "watch/watch_window.h"
+#include "ui/subclass.h"
 
-WNDPROC gTreePreviousProc = nullptr;
+
 
 namespace {
 
@@ -242,8 +243,7 @@ void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place
     }
 }
 
-LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
-    WNDPROC previous = gTreePreviousProc;
+LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
     if (HandleUndoKey(GetParent(tree), message, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
         OpenCompareWindow(GetParent(tree));
@@ -266,5 +266,5 @@ LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM
         if (HTREEITEM item = TreeItemAtMessage(tree))
             SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     }
-    return CallWindowProcA(previous, tree, message, wParam, lParam);
+    return DefSubclassProc(tree, message, wParam, lParam);
 }

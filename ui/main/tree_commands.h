@@ -4,6 +4,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include "ui/subclass.h"
 
 // From the tree's NM_RCLICK: the menu of the item under the pointer, and its command.
 void TreeContextMenu(HWND mainWindow, NMHDR* notification);
@@ -12,5 +13,4 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification);
 void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place);
 // Installed on the tree by the main window; every message goes on to the
 // previous procedure afterwards.
-LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam);
-extern WNDPROC gTreePreviousProc;
+LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
