@@ -33,6 +33,7 @@
 #include "ui/window_text.h"
 #include "plugin/module_name.h"
 #include "ui/translate_dialog.h"
+#include "ui/window_rect.h"
 
 namespace {
 
@@ -565,24 +566,11 @@ void RequestLayout(HWND window) {
     CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
 }
 
-void RestorePlacement(HWND window) {
-    if (ReadNumberSetting(0, kModuleName, "comparewidth", 0) == 0) return;
-    int x = static_cast<int>(ReadNumberSetting(0, kModuleName, "comparex", 0));
-    int y = static_cast<int>(ReadNumberSetting(0, kModuleName, "comparey", 0));
-    int width = static_cast<int>(ReadNumberSetting(0, kModuleName, "comparewidth", 0));
-    int height = static_cast<int>(ReadNumberSetting(0, kModuleName, "compareheight", 0));
-    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+const WindowRectKeys kPlacement = {"comparex", "comparey", "comparewidth", "compareheight"};
 
-void StorePlacement(HWND window) {
-    if (IsIconic(window) || IsZoomed(window)) return;
-    RECT outer;
-    GetWindowRect(window, &outer);
-    WriteDwordSetting(0, kModuleName, "comparex", static_cast<uint32_t>(outer.left));
-    WriteDwordSetting(0, kModuleName, "comparey", static_cast<uint32_t>(outer.top));
-    WriteDwordSetting(0, kModuleName, "comparewidth", static_cast<uint32_t>(outer.right - outer.left));
-    WriteDwordSetting(0, kModuleName, "compareheight", static_cast<uint32_t>(outer.bottom - outer.top));
-}
+void RestorePlacement(HWND window) { RestoreWindowRect(window, kPlacement, nullptr); }
+
+void StorePlacement(HWND window) { StoreWindowRect(window, kPlacement); }
 
 void FillSideChoices(HWND window) {
     NameList modules = {};

@@ -18,6 +18,7 @@
 #include "undo/undo_commands.h"
 #include "plugin/module_name.h"
 #include "ui/translate_dialog.h"
+#include "ui/window_rect.h"
 
 namespace {
 
@@ -171,23 +172,12 @@ void SaveBeforeValues(HWND window) {
     if (fclose(file) != 0 || !written) ShowError("The file could not be written.");
 }
 
-void RestorePlacement(HWND window) {
-    int x = static_cast<int>(ReadNumberSetting(0, kModuleName, "HistoryX", 40));
-    int y = static_cast<int>(ReadNumberSetting(0, kModuleName, "HistoryY", 40));
-    int width = static_cast<int>(ReadNumberSetting(0, kModuleName, "HistoryWidth", kDefaultWidth));
-    int height = static_cast<int>(ReadNumberSetting(0, kModuleName, "HistoryHeight", kDefaultHeight));
-    SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
+const WindowRectKeys kPlacement = {"HistoryX", "HistoryY", "HistoryWidth", "HistoryHeight"};
+const RECT kDefaultRect = {40, 40, 40 + kDefaultWidth, 40 + kDefaultHeight};
 
-void StorePlacement(HWND window) {
-    if (IsIconic(window) || IsZoomed(window)) return;
-    RECT outer;
-    GetWindowRect(window, &outer);
-    WriteDwordSetting(0, kModuleName, "HistoryX", static_cast<uint32_t>(outer.left));
-    WriteDwordSetting(0, kModuleName, "HistoryY", static_cast<uint32_t>(outer.top));
-    WriteDwordSetting(0, kModuleName, "HistoryWidth", static_cast<uint32_t>(outer.right - outer.left));
-    WriteDwordSetting(0, kModuleName, "HistoryHeight", static_cast<uint32_t>(outer.bottom - outer.top));
-}
+void RestorePlacement(HWND window) { RestoreWindowRect(window, kPlacement, &kDefaultRect); }
+
+void StorePlacement(HWND window) { StoreWindowRect(window, kPlacement); }
 
 void SetupList(HWND list, const ListColumn* columns, int count) {
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);

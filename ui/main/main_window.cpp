@@ -30,6 +30,7 @@
 #include "ui/translate_dialog.h"
 #include "plugin/module_name.h"
 #include "ui/subclass.h"
+#include "ui/window_rect.h"
 
 namespace {
 
@@ -96,12 +97,7 @@ void RestorePlacement(HWND window) {
 
 void StorePlacement(HWND window) {
     if (ReadNumberSetting(0, kModuleName, "Maximised", 0) != 0) return;
-    RECT outer;
-    GetWindowRect(window, &outer);
-    WriteDwordSetting(0, kModuleName, "x", static_cast<uint32_t>(outer.left));
-    WriteDwordSetting(0, kModuleName, "y", static_cast<uint32_t>(outer.top));
-    WriteDwordSetting(0, kModuleName, "width", static_cast<uint32_t>(outer.right - outer.left));
-    WriteDwordSetting(0, kModuleName, "height", static_cast<uint32_t>(outer.bottom - outer.top));
+    StoreWindowRect(window, {"x", "y", "width", "height"});
 }
 
 BOOL Initialise(HWND window) {
