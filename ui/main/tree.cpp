@@ -420,7 +420,10 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
         ClearSettingsList(ListOf(mainWindow));     // the rows and their record go together
     }
     if (batch->images) {
-        SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images));
+        // A fill that overtook another may find that one's images in place: they go.
+        HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
+            SendMessageA(tree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(batch->images)));
+        if (old && old != batch->images) ImageList_Destroy(old);
         batch->images = nullptr;
     }
     if (!batch->items.empty() || batch->expandSettings) InsertBatch(tree, *batch);
