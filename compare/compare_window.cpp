@@ -34,6 +34,7 @@
 #include "plugin/module_name.h"
 #include "ui/translate_dialog.h"
 #include "ui/window_rect.h"
+#include "ui/resize_dialog.h"
 
 namespace {
 
@@ -556,14 +557,7 @@ void SetupColumns(HWND list) {
 }
 
 void RequestLayout(HWND window) {
-    ResizeDialogRequest request;
-    request.size = sizeof request;
-    request.window = window;
-    request.instance = gPlugin.instance;
-    request.dialogTemplate = MAKEINTRESOURCEA(IDD_COMPARE);
-    request.user = 0;
-    request.callback = LayoutCompareWindow;
-    CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
+    RequestDialogLayout(window, IDD_COMPARE, 0, LayoutCompareWindow);
 }
 
 const WindowRectKeys kPlacement = {"comparex", "comparey", "comparewidth", "compareheight"};

@@ -19,6 +19,7 @@
 #include "plugin/module_name.h"
 #include "ui/translate_dialog.h"
 #include "ui/window_rect.h"
+#include "ui/resize_dialog.h"
 
 namespace {
 
@@ -59,14 +60,7 @@ int LayoutWithButtons(void*, HostLParam list, ResizeControl* control) {
 }
 
 void RequestLayout(HWND window, int dialog, int list) {
-    ResizeDialogRequest request;
-    request.size = sizeof request;
-    request.window = window;
-    request.instance = gPlugin.instance;
-    request.dialogTemplate = MAKEINTRESOURCEA(dialog);
-    request.user = static_cast<HostLParam>(list);
-    request.callback = LayoutWithButtons;
-    CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
+    RequestDialogLayout(window, dialog, static_cast<HostLParam>(list), LayoutWithButtons);
 }
 
 void SetCell(HWND list, int row, int column, const char* text) {

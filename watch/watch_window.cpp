@@ -17,6 +17,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/translate_dialog.h"
 #include "watch/watch_store.h"
+#include "ui/resize_dialog.h"
 
 namespace {
 
@@ -143,14 +144,7 @@ BOOL Initialise(HWND window) {
 }
 
 void RequestLayout(HWND window) {
-    ResizeDialogRequest request;
-    request.size = sizeof request;
-    request.window = window;
-    request.instance = gPlugin.instance;
-    request.dialogTemplate = MAKEINTRESOURCEA(IDD_WATCH);
-    request.user = 0;
-    request.callback = LayoutWatchWindow;
-    CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
+    RequestDialogLayout(window, IDD_WATCH, 0, LayoutWatchWindow);
 }
 
 void ReadCell(HWND list, int row, int column, char* text, size_t size) {

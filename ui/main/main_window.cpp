@@ -31,6 +31,7 @@
 #include "plugin/module_name.h"
 #include "ui/subclass.h"
 #include "ui/window_rect.h"
+#include "ui/resize_dialog.h"
 
 namespace {
 
@@ -52,14 +53,7 @@ const LONG_PTR kInitialised = 1;
 bool Initialised(HWND window) { return GetWindowLongPtrA(window, DWLP_USER) == kInitialised; }
 
 void RequestLayout(HWND window) {
-    ResizeDialogRequest request;
-    request.size = sizeof request;
-    request.window = window;
-    request.instance = gPlugin.instance;
-    request.dialogTemplate = MAKEINTRESOURCEA(IDD_MAIN);
-    request.user = SplitterPosition(window);
-    request.callback = LayoutMainWindow;
-    CallHostService("Utils/ResizeDialog", 0, reinterpret_cast<HostLParam>(&request));
+    RequestDialogLayout(window, IDD_MAIN, SplitterPosition(window), LayoutMainWindow);
 }
 
 // The pop-up of a menu whose item at this position is a pop-up, or none.
