@@ -3,6 +3,7 @@
 // view (or the nearest item left), and the tree keeps the keyboard focus.
 // The commands are given as a user gives them: keys pressed and released on
 // the tree, the tree's context menus, and the dialogs' buttons clicked.
+#include <cstring>
 #include <ostream>
 #include <map>
 #include <string>
@@ -51,6 +52,9 @@ public:
             hostcall::WriteString(contact, person.first[0] == 'B' ? "B2" : "CList", "s", "text");
             contacts_[person.first] = contact;
         }
+        // Enough rows in Bob's "B2" that the list scrolls.
+        for (int i = 0; i < kMoreRows; ++i)
+            hostcall::WriteByte(contacts_["Bob"], "B2", ("r" + std::to_string(100 + i)).c_str(), 1);
     }
 
     // Opens the window and gives the tree its shape: "Contacts", Bob and Dee
@@ -64,8 +68,38 @@ public:
         TreeView_SelectItem(tree_, Module(Person("Bob"), "B2"));
         Key(VK_DOWN);
         Key(VK_UP);
-        ASSERT_EQ(Rows(), 2);
+        ASSERT_EQ(Rows(), 2 + kMoreRows);
+        // A row far down selected and scrolled to, as the user left it.
+        int row = ListRowNamed(kChosenRow);
+        ASSERT_GE(row, 0);
+        ListView_SetItemState(list_, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        SendMessageA(list_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+        listTop_ = static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0));
+        ASSERT_GT(listTop_, 0) << "the list scrolled";
+        SetFocus(tree_);
     }
+
+    int ListRowNamed(const char* name) {
+        char text[256] = "";
+        for (int row = 0; row < Rows(); ++row) {
+            ListView_GetItemText(list_, row, 0, text, sizeof text);
+            if (strcmp(text, name) == 0) return row;
+        }
+        return -1;
+    }
+
+    // The list still shows Bob's "B2" with the same row selected and the same rows in view.
+    void ExpectListPlace() {
+        ASSERT_EQ(Rows(), 2 + kMoreRows);
+        int selected = static_cast<int>(SendMessageA(list_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        EXPECT_EQ(selected, ListRowNamed(kChosenRow));
+        EXPECT_EQ(ListView_GetSelectedCount(list_), 1u);
+        EXPECT_EQ(static_cast<int>(SendMessageA(list_, LVM_GETTOPINDEX, 0, 0)), listTop_);
+    }
+
+    static const int kMoreRows = 60;
+    static constexpr const char* kChosenRow = "r150";
+    int listTop_ = 0;
 
     HTREEITEM Person(const std::string& name) {
         for (const ShownItem& person : People())
@@ -142,6 +176,8 @@ public:
                     IntersectRect(&overlap, &shown, &client))
             << "the selected item is in view";
         EXPECT_EQ(GetFocus(), tree_);
+        if (selected.module && strcmp(selected.contact, "Bob") == 0 && strcmp(selected.module, "B2") == 0)
+            ExpectListPlace();
     }
 
     HWND Tree() const { return tree_; }
