@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_file.h"
 #include "config/known_modules.h"
 #include "db/names.h"
 #include "db/value_text.h"
@@ -351,7 +352,7 @@ TEST_F(BoundsTest, ExportedNamesOfEveryByteImportBack) {
         ASSERT_EQ(hostcall::WriteString(0, c.module.c_str(), c.setting.c_str(), every.c_str()), 0);
         NameList modules;
         ASSERT_TRUE(ListModules(&modules));
-        FILE* file = tmpfile();
+        FILE* file = ScratchFile();
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(WriteSettingsText(kWholeDatabase, nullptr, modules, file));
         FreeNameList(&modules);
@@ -379,7 +380,7 @@ TEST_F(BoundsTest, LargestBlobIsExportedWhole) {
     ASSERT_EQ(hostcall::WriteBlob(0, "M", "b", std::string(bytes.begin(), bytes.end())), 0);
     NameList modules;
     ASSERT_TRUE(ListModules(&modules));
-    FILE* file = tmpfile();
+    FILE* file = ScratchFile();
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(WriteSettingsText(0, "M", modules, file));
     FreeNameList(&modules);

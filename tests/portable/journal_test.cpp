@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_file.h"
 #include "db/read_value.h"
 #include "tests/support/host_fixture.h"
 #include "undo/journal.h"
@@ -217,7 +218,7 @@ TEST_F(JournalTest, TheBeforeValuesAreWrittenAsSettingsTextThatImportsBack) {
         DeleteSetting(0, "M", "blob");
         WriteByteSetting(0, "M", "added", 1);
     }
-    FILE* file = tmpfile();
+    FILE* file = ScratchFile();
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(WriteStepBeforeValues(UndoSteps().back(), file));
     rewind(file);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_file.h"
 #include "tests/support/host_fixture.h"
 #include "transfer/settings_text.h"
 
@@ -50,7 +51,7 @@ ImportReport Import(const std::string& bytes) { return ImportSettingsBytes(0, by
 std::string Exported() {
     NameList modules;
     EXPECT_TRUE(ListModules(&modules));
-    FILE* file = tmpfile();
+    FILE* file = ScratchFile();
     EXPECT_NE(file, nullptr);
     if (!file) return "";
     EXPECT_TRUE(WriteSettingsText(kWholeDatabase, nullptr, modules, file));

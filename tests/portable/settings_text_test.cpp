@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_file.h"
 #include "tests/support/host_fixture.h"
 #include "transfer/settings_text.h"
 
@@ -18,7 +19,7 @@ class SettingsTextTest : public HostCoreTest {};
 std::string Exported(HostContact contact, const char* module) {
     NameList modules;
     EXPECT_TRUE(ListModules(&modules));
-    FILE* file = tmpfile();
+    FILE* file = ScratchFile();
     EXPECT_NE(file, nullptr);
     if (!file) return "";
     EXPECT_TRUE(WriteSettingsText(contact, module, modules, file));

@@ -156,6 +156,7 @@ protected:
     // Opens the in-place editor over the setting's Name (0) or Data (1) cell.
     HWND OpenEditor(const char* name, int column) {
         DoubleClick(CellPoint(name, column));
+        host::PumpUntil([&] { return Editor() != nullptr; }, 2000);
         HWND editor = Editor();
         EXPECT_NE(editor, nullptr) << name;
         return editor;
