@@ -14,7 +14,6 @@
 namespace {
 
 const unsigned kSettingsPerCheck = 512;     // file settings read between two looks at goOn
-const size_t kFileChunkSize = 16 * 1024;
 
 bool GoOn(const CompareControl& control) { return !control.goOn || control.goOn(control.context); }
 
@@ -114,23 +113,9 @@ void OnFileSetting(void* context, const char* module, const char* name, const Se
 
 void OnFileSkipped(void* context, const char*) { ++static_cast<FileReading*>(context)->settings->skippedLines; }
 
-// The whole file; as the import reads it, a byte 1A ends the text.
-bool ReadFileText(const std::string& path, std::string* text) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return false;
-    char chunk[kFileChunkSize];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    size_t end = text->find('\x1A');
-    if (end != std::string::npos) text->resize(end);
-    return !failed;
-}
-
 bool ReadFileSide(const CompareSide& side, const CompareControl& control, SideSettings* settings) {
-    std::string text;
-    if (!ReadFileText(side.path, &text)) {
+    FILE* file = fopen(side.path.c_str(), "rb");
+    if (!file) {
         settings->opened = false;
         return GoOn(control);
     }
@@ -139,7 +124,9 @@ bool ReadFileSide(const CompareSide& side, const CompareControl& control, SideSe
     reading.control = &control;
     reading.settings = settings;
     SettingsTextVisitor visitor = {&reading, OnFileBlock, OnFileSetting, OnFileSkipped};
-    VisitSettingsText(&text[0], visitor);
+    // UTF-16 text, or bytes that cannot all be read, count as a file not read.
+    if (!VisitSettingsFile(file, visitor)) settings->opened = false;
+    fclose(file);
     Progress(control, 1, 1);
     return !reading.stopped && GoOn(control);
 }

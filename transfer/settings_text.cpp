@@ -480,20 +480,28 @@ long ReadFromFile(void* source, char* buffer, size_t size) {
     return count == 0 && ferror(file) ? -1 : static_cast<long>(count);
 }
 
-}  // namespace
 
-// Lines end at CR, at LF, and at CR LF (one end, also when a piece boundary
-// falls between the two); empty lines are passed over but counted, so a line's
-// number is the one an editor shows.
-ImportReport ImportSettingsStream(HostContact contact, ReadBytesFn read, void* source) {
-    ImportReport report = {};
+// What the line reader tells of the bytes as a whole.
+struct LinesRead {
+    bool wideText;
+    bool readFailed;
+    size_t largestBuffer;
+};
+
+// Hands each line of the source to onLine, zero-terminated where it ended
+// (so a NUL inside it ends it sooner). Lines end at CR, at LF, and at CR LF
+// (one end, also when a piece boundary falls between the two); empty lines
+// are passed over but counted, so a line's number is the one an editor shows.
+// A line that could not be read whole is handed to onUnread instead.
+template <typename OnLine, typename OnUnread>
+LinesRead ReadLines(ReadBytesFn read, void* source, OnLine onLine, OnUnread onUnread) {
+    LinesRead result = {};
     LineReader reader = {read, source, std::vector<char>(kImportPieceSize), 0, 0, false, false};
-    report.largestBuffer = reader.buffer.size();
+    result.largestBuffer = reader.buffer.size();
     if (!TakeByteOrderMark(&reader)) {
-        report.wideText = true;
-        return report;
+        result.wideText = true;
+        return result;
     }
-    ImportState state = {contact, false, std::string()};
     uint32_t lineNumber = 1;
     bool afterCarriageReturn = false;
     size_t scan = reader.start;     // bytes before it hold no line end
@@ -504,30 +512,44 @@ ImportReport ImportSettingsStream(HostContact contact, ReadBytesFn read, void* s
         if (at == reader.end) {
             size_t scanned = at - reader.start;
             bool more = ReadMore(&reader);
-            if (reader.buffer.size() > report.largestBuffer) report.largestBuffer = reader.buffer.size();
+            if (reader.buffer.size() > result.largestBuffer) result.largestBuffer = reader.buffer.size();
             if (more) {
                 scan = reader.start + scanned;
                 continue;
             }
             if (reader.failed) {
-                // The line that could not be read whole is not imported.
-                Count(&report, kLineSkipped, lineNumber);
-                report.readFailed = true;
+                onUnread(lineNumber);
+                result.readFailed = true;
             } else if (reader.end > reader.start) {
                 reader.buffer[reader.end] = 0;
-                ImportLine(&state, reader.buffer.data() + reader.start, lineNumber, &report);
+                onLine(reader.buffer.data() + reader.start, lineNumber);
             }
-            return report;
+            return result;
         }
         char lineEnd = bytes[at];
         if (!(lineEnd == '\n' && afterCarriageReturn && at == reader.start)) {
             bytes[at] = 0;
-            if (at > reader.start) ImportLine(&state, bytes + reader.start, lineNumber, &report);
+            if (at > reader.start) onLine(bytes + reader.start, lineNumber);
             ++lineNumber;
         }
         afterCarriageReturn = lineEnd == '\r';
         reader.start = scan = at + 1;
     }
+}
+
+}  // namespace
+
+ImportReport ImportSettingsStream(HostContact contact, ReadBytesFn read, void* source) {
+    ImportReport report = {};
+    ImportState state = {contact, false, std::string()};
+    LinesRead lines = ReadLines(
+        read, source, [&](char* line, uint32_t number) { ImportLine(&state, line, number, &report); },
+        // The line that could not be read whole is not imported.
+        [&](uint32_t number) { Count(&report, kLineSkipped, number); });
+    report.wideText = lines.wideText;
+    report.readFailed = lines.readFailed;
+    report.largestBuffer = lines.largestBuffer;
+    return report;
 }
 
 // ---- the reader for callers that take the settings themselves ----
@@ -536,8 +558,8 @@ namespace {
 
 // The value of a setting line, read as the import reads it (BLOBs too);
 // false for a line the import skips.
-bool VisitSettingLine(const char* module, char* line, const SettingsTextVisitor& visitor) {
-    if (!module || !module[0]) return false;
+bool VisitSettingLine(const std::string& module, char* line, const SettingsTextVisitor& visitor) {
+    if (module.empty()) return false;
     char* equals = strchr(line + 1, '=');
     if (!equals) return false;
     const ValueType* row = TypeByLetter(equals[1]);
@@ -546,20 +568,20 @@ bool VisitSettingLine(const char* module, char* line, const SettingsTextVisitor&
     value.type = row->type;
     if (!row->read(equals + 2, &value)) return false;
     *equals = 0;
-    visitor.setting(visitor.context, module, line, value);
+    visitor.setting(visitor.context, module.c_str(), line, value);
     return true;
 }
 
-void VisitLine(const char** module, char* line, const SettingsTextVisitor& visitor) {
+void VisitLine(std::string* module, char* line, const SettingsTextVisitor& visitor) {
+    if (IsBlank(line) || IsComment(line)) return;
     if (IsGlobalHeader(line)) {
         visitor.block(visitor.context, "Settings");
     } else if (IsContactHeader(line)) {
         const char* label = line + strlen("CONTACT:");
         visitor.block(visitor.context, *label == ' ' ? label + 1 : label);
     } else if (IsModuleHeader(line)) {
-        char* end = strchr(line + 1, ']');
-        if (end) *end = 0;
-        *module = line + 1;
+        const char* name = line + 1;
+        module->assign(name, strcspn(name, "]"));
     } else if (!IsSettingLine(line) || !VisitSettingLine(*module, line, visitor)) {
         visitor.skipped(visitor.context, line);
     }
@@ -567,20 +589,21 @@ void VisitLine(const char** module, char* line, const SettingsTextVisitor& visit
 
 }  // namespace
 
+bool VisitSettingsStream(ReadBytesFn read, void* source, const SettingsTextVisitor& visitor) {
+    std::string module;     // the one named last; none before the first header
+    LinesRead lines = ReadLines(
+        read, source, [&](char* line, uint32_t) { VisitLine(&module, line, visitor); },
+        [&](uint32_t) { visitor.skipped(visitor.context, ""); });
+    return !lines.wideText && !lines.readFailed;
+}
+
+bool VisitSettingsFile(FILE* file, const SettingsTextVisitor& visitor) {
+    return VisitSettingsStream(ReadFromFile, file, visitor);
+}
+
 void VisitSettingsText(char* text, const SettingsTextVisitor& visitor) {
-    const char* module = nullptr;
-    char* at = text;
-    for (;;) {
-        while (IsLineBreak(*at)) ++at;
-        if (!*at) return;
-        char* line = at;
-        at += strcspn(at, "\r\n");
-        bool last = *at == 0;
-        *at = 0;
-        VisitLine(&module, line, visitor);
-        if (last) return;
-        ++at;
-    }
+    MemoryBytes source = {text, strlen(text)};
+    VisitSettingsStream(ReadFromMemory, &source, visitor);
 }
 
 

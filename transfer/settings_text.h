@@ -58,6 +58,10 @@ enum ExportResult {
 ExportResult ExportToFile(const char* path, HostContact contact, const char* module, const NameList& modules);
 
 
+// A source of bytes: fills at most size bytes of the buffer and gives the
+// count, 0 at the end, or a negative number when the bytes cannot be read.
+typedef long (*ReadBytesFn)(void* source, char* buffer, size_t size);
+
 // What a caller that takes the settings itself is told, line by line, by
 // VisitSettingsText (the compare window's file side). Headers name their
 // block: "Settings" for the global one, the text after "CONTACT:" (one
@@ -71,8 +75,13 @@ struct SettingsTextVisitor {
     void (*skipped)(void* context, const char* line);
 };
 
-// Parses zero-terminated text in the format, splitting and converting it in
-// place; values handed over point into the text.
+// Reads the format as the import reads it (the same bytes, line ends,
+// byte-order marks, comments and headers) and hands each setting over;
+// names and values handed over last only while the visitor runs. False for
+// UTF-16 text (nothing handed over) or a source that could not be read whole.
+bool VisitSettingsStream(ReadBytesFn read, void* source, const SettingsTextVisitor& visitor);
+bool VisitSettingsFile(FILE* file, const SettingsTextVisitor& visitor);
+// The same over zero-terminated text (its first NUL ends it).
 void VisitSettingsText(char* text, const SettingsTextVisitor& visitor);
 
 
@@ -90,9 +99,6 @@ struct ImportReport {
 // it only for a longer line, and then stays under twice that line.
 const size_t kImportPieceSize = 64 * 1024;
 
-// A source of bytes: fills at most size bytes of the buffer and gives the
-// count, 0 at the end, or a negative number when the bytes cannot be read.
-typedef long (*ReadBytesFn)(void* source, char* buffer, size_t size);
 
 // Reads text in the format from the source, line by line as it arrives, and
 // writes the settings it names through "DB/Contact/WriteSetting" as it goes;

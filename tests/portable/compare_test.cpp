@@ -118,8 +118,11 @@ TEST_F(CompareTest, EveryStateOfEveryType) {
     EXPECT_EQ(States(Contact(a, "OnlyA"), Contact(b, "OnlyA")).size(), 1u);
     // The rows keep the values whole: the 64 KiB text is compared to its last byte.
     States(Contact(a, "M"), Contact(b, "M"));
-    for (const CompareRow& row : rows_)
-        if (row.name == "text") EXPECT_EQ(row.left.bytes, text);
+    for (const CompareRow& row : rows_) {
+        if (row.name == "text") {
+            EXPECT_EQ(row.left.bytes, text);
+        }
+    }
 }
 
 TEST_F(CompareTest, TheNullContactIsASideOfItsOwn) {
