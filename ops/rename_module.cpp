@@ -10,20 +10,17 @@
 #include "db/value_text.h"
 #include "plugin/host.h"
 #include "ui/main/settings_list.h"
+#include "ui/messages.h"
 #include "undo/journal.h"
 #include "undo/label.h"
 
 namespace {
 
-const size_t kQuestionSize = 1024;
 
 // Settings of the moved module replace same-named ones of the module it joins.
 bool MergeWanted(const char* newName) {
     const char* original = "Module \"%s\" already exists. Merge into it? Settings with the same name will be replaced.";
-    char question[kQuestionSize];
-    snprintf(question, sizeof question, CheckedFormat(Translate(original), original), newName);
-    return MessageBoxA(nullptr, question, Translate("Confirm Module Merge"), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
-           IDYES;
+    return ConfirmReplacing(original, newName, Translate("Confirm Module Merge"));
 }
 
 bool Moved(uint8_t type) {
