@@ -193,19 +193,10 @@ double TimeTreeFloor(Floor* floor, bool emptyFirst) {
     }
     FreeNameList(&modules);
     bool expand = ReadNumberSetting(0, kModuleName, "ExpandSettingsOnOpen", 0) != 0;
-    std::vector<std::string> labels;
-    std::vector<HostContact> contacts;
-    std::vector<int> images;
-    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
-         contact && static_cast<HostResult>(contact) != kServiceNotFound;
-         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
-        char label[kTreeLabelSize];
-        int image = kImageUnknownContact;
-        TreeContactLabel(contact, label, sizeof label, &image);
-        labels.push_back(label);
-        contacts.push_back(contact);
-        images.push_back(image);
-    }
+    bench::ContactLabels read = bench::ReadContactLabels();
+    const std::vector<std::string>& labels = read.labels;
+    const std::vector<HostContact>& contacts = read.contacts;
+    const std::vector<int>& images = read.images;
     SendMessageA(floor->tree, WM_SETREDRAW, FALSE, 0);
     if (emptyFirst) {
         EmptyFloorTree(floor);

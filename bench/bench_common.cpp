@@ -13,7 +13,11 @@
 #include "host/database.h"
 #include "host/host_services.h"
 #include "host/services.h"
+#include "plugin/host.h"
 #include "plugin/state.h"
+#include "ui/main/tree.h"
+#include "ui/main/tree_images.h"
+#include "ui/main/tree_items.h"
 
 extern "C" int Load(const HostLink*);
 extern "C" int Unload();
@@ -202,6 +206,21 @@ bool PrintLatency(const char* name, int phase, double targetMs) {
     printf("worst latency during %-17s %7.1f ms over %ld probes (target <= %.0f ms: %s)\n", name,
            WorstLatency(phase), ProbeCount(phase), targetMs, met ? "met" : "MISSED");
     return met;
+}
+
+ContactLabels ReadContactLabels() {
+    ContactLabels read;
+    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
+         contact && static_cast<HostResult>(contact) != kServiceNotFound;
+         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+        char label[kTreeLabelSize];
+        int image = kImageUnknownContact;
+        TreeContactLabel(contact, label, sizeof label, &image);
+        read.labels.push_back(label);
+        read.contacts.push_back(contact);
+        read.images.push_back(image);
+    }
+    return read;
 }
 
 }  // namespace bench

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "host/app.h"
@@ -79,5 +80,14 @@ long ProbeCount(int phase);
 // One line per measurement: best times, their ratio against the target, medians.
 bool PrintRatio(const char* name, const Series& measured, const Series& floor, double target);
 bool PrintLatency(const char* name, int phase, double targetMs);
+
+// Every contact of the host's walk with the label and image the tree gives
+// it, from the same host calls as the tree's fill (for the tree floors).
+struct ContactLabels {
+    std::vector<std::string> labels;
+    std::vector<HostContact> contacts;
+    std::vector<int> images;
+};
+ContactLabels ReadContactLabels();
 
 }  // namespace bench

@@ -134,19 +134,10 @@ HTREEITEM FloorInsert(FloorTree* floor, HTREEITEM parent, const char* label, int
 
 // Not timed: "Contacts" with every contact, in the tree's order, as the fill leaves them.
 void FillFloorContacts(FloorTree* floor) {
-    std::vector<std::string> labels;
-    std::vector<HostContact> contacts;
-    std::vector<int> images;
-    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
-         contact && static_cast<HostResult>(contact) != kServiceNotFound;
-         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
-        char label[kTreeLabelSize];
-        int image = kImageUnknownContact;
-        TreeContactLabel(contact, label, sizeof label, &image);
-        labels.push_back(label);
-        contacts.push_back(contact);
-        images.push_back(image);
-    }
+    bench::ContactLabels read = bench::ReadContactLabels();
+    const std::vector<std::string>& labels = read.labels;
+    const std::vector<HostContact>& contacts = read.contacts;
+    const std::vector<int>& images = read.images;
     SendMessageA(floor->tree, WM_SETREDRAW, FALSE, 0);
     floor->contacts = FloorInsert(floor, TVI_ROOT, "Contacts", kItemContacts, 0, kImageContacts, kImageContacts, 1);
     for (size_t index : TreeOrder(labels))
