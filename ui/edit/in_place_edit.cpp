@@ -220,11 +220,11 @@ void BeginInPlaceEdit(HWND list, int row, int column) {
     SetWindowTextA(editor, text.c_str());
     gOpeningText = WindowText(editor);
     listData->inPlaceEditor = editor;
-    SetWindowSubclass(editor, InPlaceEditProc, kKorvaneSubclass, 0);
+    SubclassControl(editor, InPlaceEditProc);
     SendMessageA(editor, WM_USER, 0, reinterpret_cast<LPARAM>(data));
 }
 
-LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
+LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_USER:
             SetWindowLongPtrA(editor, GWLP_USERDATA, lParam);
@@ -268,11 +268,10 @@ LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARA
             // Destroyed with its list (the main window closing): the record still goes.
             free(DataOf(editor));
             SetWindowLongPtrA(editor, GWLP_USERDATA, 0);
-            RemoveWindowSubclass(editor, InPlaceEditProc, kKorvaneSubclass);
             break;
         }
     }
-    return DefSubclassProc(editor, message, wParam, lParam);
+    return CallPreviousProc(editor, message, wParam, lParam);
 }
 
 void WriteEditTextAsString(HWND editor, HostContact contact, const char* module, const char* setting) {

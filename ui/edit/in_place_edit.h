@@ -24,6 +24,6 @@ static_assert(sizeof(InPlaceEditData) == 4 + 128 + 128 + 4 + 4, "in-place editor
 #endif
 
 void BeginInPlaceEdit(HWND list, int row, int column);
-LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
+LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARAM lParam);
 // Stores the editor's whole text as a STRING under the setting's name.
 void WriteEditTextAsString(HWND editor, HostContact contact, const char* module, const char* setting);

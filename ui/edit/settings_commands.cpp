@@ -385,7 +385,7 @@ void OnSettingsListNotify(HWND mainWindow, NMHDR* notification) {
     }
 }
 
-LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
+LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN && OnKeyDown(list, wParam)) return 0;
     if (HandleUndoKey(GetParent(list), message, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
@@ -404,5 +404,5 @@ LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPA
         ShowKeyboardMenu(list);
         return 0;
     }
-    return DefSubclassProc(list, message, wParam, lParam);
+    return CallPreviousProc(list, message, wParam, lParam);
 }

@@ -11,4 +11,4 @@ void ShowSettingContextMenu(HWND mainWindow, NMHDR* notification);
 // at the pointer, or at the place given in screen coordinates.
 void ShowRowMenu(HWND mainWindow, HWND list, int row, const POINT* place);
 // Installed on the settings list by the main window; hands on what it does not consume.
-LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
+LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam);

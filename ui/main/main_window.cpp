@@ -102,12 +102,12 @@ BOOL Initialise(HWND window) {
     SetSplitterPosition(window, static_cast<uint16_t>(ReadNumberSetting(0, kModuleName, "Splitter", kDefaultSplitter)));
     SendMessageA(window, WM_SPLITTERMOVED, 0, 0);
     HWND splitter = GetDlgItem(window, IDC_SPLITTER);
-    SetWindowSubclass(splitter, SplitterProc, kKorvaneSubclass, 0);
+    SubclassControl(splitter, SplitterProc);
     StartWorker(FillTree, 0, reinterpret_cast<uintptr_t>(GetDlgItem(window, IDC_TREE)));
     SetupSettingsColumns(GetDlgItem(window, IDC_SETTINGS));
     StartFollowingChanges(window);
-    SetWindowSubclass(GetDlgItem(window, IDC_TREE), TreeSubclassProc, kKorvaneSubclass, 0);
-    SetWindowSubclass(GetDlgItem(window, IDC_SETTINGS), SettingsListKeyProc, kKorvaneSubclass, 0);
+    SubclassControl(GetDlgItem(window, IDC_TREE), TreeSubclassProc);
+    SubclassControl(GetDlgItem(window, IDC_SETTINGS), SettingsListKeyProc);
     TranslateDialog(window);
     TranslateMainMenu(window);
     SetupFilterBox(window);
@@ -278,9 +278,9 @@ void OnDestroy(HWND window) {
     if (treeImages) ImageList_Destroy(treeImages);
     ClearSettingsList(GetDlgItem(window, IDC_SETTINGS));
     ReleaseFilterBox(window);
-    RemoveWindowSubclass(GetDlgItem(window, IDC_TREE), TreeSubclassProc, kKorvaneSubclass);
-    RemoveWindowSubclass(GetDlgItem(window, IDC_SETTINGS), SettingsListKeyProc, kKorvaneSubclass);
-    RemoveWindowSubclass(GetDlgItem(window, IDC_SPLITTER), SplitterProc, kKorvaneSubclass);
+    RemoveControlSubclass(GetDlgItem(window, IDC_TREE));
+    RemoveControlSubclass(GetDlgItem(window, IDC_SETTINGS));
+    RemoveControlSubclass(GetDlgItem(window, IDC_SPLITTER));
     StorePlacement(window);
 }
 

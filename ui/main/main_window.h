@@ -18,7 +18,7 @@ const UINT WM_RELAYOUT = WM_USER + 102;
 
 INT_PTR CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int LayoutMainWindow(void* window, HostLParam splitter, ResizeControl* control);
-LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
+LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The splitter position, kept as the splitter control's user value.
 int SplitterPosition(HWND mainWindow);

@@ -27,7 +27,7 @@ int MiddleFor(HWND splitter, LPARAM lParam) {
 
 }  // namespace
 
-LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
+LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_NCHITTEST:
             return HTCLIENT;
@@ -46,5 +46,5 @@ LRESULT CALLBACK SplitterProc(HWND splitter, UINT message, WPARAM wParam, LPARAM
                              reinterpret_cast<LPARAM>(splitter));
             return 0;
     }
-    return DefSubclassProc(splitter, message, wParam, lParam);
+    return CallPreviousProc(splitter, message, wParam, lParam);
 }

@@ -336,7 +336,7 @@ void OnBeginLabelEdit(HWND mainWindow, HWND tree, NMTVDISPINFOA* info) {
         return;
     }
     HWND edit = reinterpret_cast<HWND>(SendMessageA(tree, TVM_GETEDITCONTROL, 0, 0));
-    if (edit) SetWindowSubclass(edit, TreeLabelEditProc, kKorvaneSubclass, 0);
+    if (edit) SubclassControl(edit, TreeLabelEditProc);
     gLabelEditOpen = true;
     Answer(mainWindow, FALSE);
 }
@@ -548,12 +548,11 @@ void TreeNotify(HWND mainWindow, NMHDR* notification) {
     }
 }
 
-LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
-    if (message == WM_NCDESTROY) RemoveWindowSubclass(edit, TreeLabelEditProc, kKorvaneSubclass);
+LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYUP && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
         SendMessageA(GetParent(edit), TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE, 0);
         // Ending the edit destroys the edit box: nothing may reach it after that.
         if (!IsWindow(edit)) return 0;
     }
-    return DefSubclassProc(edit, message, wParam, lParam);
+    return CallPreviousProc(edit, message, wParam, lParam);
 }

@@ -32,7 +32,7 @@ void FreeTreeItemData(HWND tree, HostContact contact);
 void DeleteModuleItems(HWND tree, HostContact contact, const char* label);
 // Answers a notification of the tree; label-edit answers go to the dialog's result.
 void TreeNotify(HWND mainWindow, NMHDR* notification);
-LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
+LRESULT CALLBACK TreeLabelEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The main window's side of the fill.
 void ApplyTreeBatch(HWND mainWindow, const void* batch);

@@ -243,7 +243,7 @@ void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place
     }
 }
 
-LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS) {
+LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleUndoKey(GetParent(tree), message, wParam)) return 0;
     if (IsCompareKey(message, wParam)) {
         OpenCompareWindow(GetParent(tree));
@@ -266,5 +266,5 @@ LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM
         if (HTREEITEM item = TreeItemAtMessage(tree))
             SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     }
-    return DefSubclassProc(tree, message, wParam, lParam);
+    return CallPreviousProc(tree, message, wParam, lParam);
 }

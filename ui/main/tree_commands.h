@@ -13,4 +13,4 @@ void TreeContextMenu(HWND mainWindow, NMHDR* notification);
 void TreeItemMenu(HWND mainWindow, HWND tree, HTREEITEM item, const POINT* place);
 // Installed on the tree by the main window; every message goes on to the
 // previous procedure afterwards.
-LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam, KORVANE_SUBCLASS_ARGS);
+LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM lParam);
