@@ -22,6 +22,17 @@ std::string ScratchFolder(const std::string& name) {
     GetTempPathA(MAX_PATH, temp);
     std::string folder = std::string(temp) + "korvane-tests-" + std::to_string(GetCurrentProcessId()) + "-" + name;
     CreateDirectoryA(folder.c_str(), nullptr);
+    // Wine hands out process ids again, so an earlier run's folder of the same
+    // name may still hold its files: a save dialog would then stop to ask
+    // whether to replace one. Every test starts with the folder empty.
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
     return folder;
 }
 
