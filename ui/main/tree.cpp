@@ -24,6 +24,7 @@
 #include "ui/main/tree_images.h"
 #include "ui/main/tree_items.h"
 #include "ui/main/tree_order.h"
+#include "ui/main/tree_refresh.h"
 #include "ui/main/tree_shape.h"
 #include "ui/subclass.h"
 
@@ -49,6 +50,7 @@ struct PendingItem {
     bool bold;
     int children;       // as ItemLook's
     bool first;         // inserted first among its siblings instead of last
+    bool alike = false; // a contact whose label the tree ranks alike with a neighbour's
 };
 
 struct TreeBatch {
@@ -59,6 +61,9 @@ struct TreeBatch {
     mutable HIMAGELIST images = nullptr;
     bool expandSettings = false;        // after the items
     bool done = false;                  // the fill's last batch: the tree takes its shape back
+    // Set by the window when a rebuild over the old items has parts left:
+    // the fill sends the last batch again, empty, until it is clear.
+    mutable bool more = false;
     std::vector<PendingItem> items;
 };
 
@@ -121,6 +126,7 @@ struct ContactEntry {
     HostContact contact;
     int image;
     std::string label;
+    bool alike = false;
 };
 
 // The contacts with their labels, in the tree's order, gathered by a worker of
@@ -150,6 +156,10 @@ void GatherContacts(ContactGathering* gathering) {
         gathering->contacts.push_back(std::move(contacts[index]));
         gathering->contacts.back().label = std::move(labels[index]);
     }
+    std::vector<ContactEntry>& ordered = gathering->contacts;
+    for (size_t i = 1; i < ordered.size(); ++i)
+        if (CompareTreeLabels(ordered[i - 1].label.c_str(), ordered[i].label.c_str()) == 0)
+            ordered[i - 1].alike = ordered[i].alike = true;
 }
 
 void Gathered(ContactGathering* gathering) {
@@ -194,7 +204,8 @@ bool AddContactItems(HWND tree, TreeBatch* batch, ContactGathering* gathering) {
     if (!WaitForContacts(gathering)) return false;
     for (ContactEntry& entry : gathering->contacts) {
         batch->items.push_back(PendingItem{kParentContacts, std::move(entry.label), kItemContact, entry.contact,
-                                           entry.image, entry.image, false, I_CHILDRENCALLBACK, false});
+                                           entry.image, entry.image, false, I_CHILDRENCALLBACK, false,
+                                           entry.alike});
         if (batch->items.size() >= kBatchItems && !Send(tree, batch)) return false;
     }
     return true;
@@ -241,7 +252,12 @@ void SendFill(HWND tree, TreeBatch& batch) {
     batch.expandSettings = ReadNumberSetting(0, kModuleName, "ExpandSettingsOnOpen", 0) != 0;
     if (Send(tree, &batch) && AddContactItems(tree, &batch, gathering.get())) {
         batch.done = true;
-        Send(tree, &batch);
+        // A rebuild over the old items goes on a part per message, the window
+        // answering in between.
+        while (Send(tree, &batch) && batch.more) {
+            batch.more = false;
+            batch.done = true;
+        }
     }
 }
 
@@ -256,6 +272,7 @@ void FillTreeLocked(HWND tree, long fill) {
 
 // Deletes every item; the tree's deletion notices release the records.
 void DeleteAllItems(HWND tree) {
+    AbandonTreeRefresh();
     ForgetAllContactItems();
     SendMessageA(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     gSettingsItem = nullptr;
@@ -383,6 +400,7 @@ void FillTree(uintptr_t argument) {
 
 void AbandonTreeFills() {
     ++gNewestFill;
+    AbandonTreeRefresh();
     gShapePending = false;
     gPendingShape = TreeShape();
 }
@@ -397,7 +415,7 @@ void InsertBatch(HWND tree, const TreeBatch& batch) {
         HTREEITEM parent = ParentFor(pending.parent, inserted);
         HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
         inserted.push_back(item);
-        if (pending.parent == kParentContacts) RememberContactItem(pending.contact, item);
+        if (pending.parent == kParentContacts) RememberContactItem(pending.contact, item, pending.label.c_str(), pending.image);
         if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
         if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
     }
@@ -407,18 +425,37 @@ void InsertBatch(HWND tree, const TreeBatch& batch) {
     InvalidateRect(tree, nullptr, TRUE);
 }
 
+// A rebuild over the old items: "Settings" and "Contacts" stay, their
+// children are brought up to date once every contact has come.
+void TakeRefreshBatch(HWND tree, const TreeBatch& batch) {
+    for (const PendingItem& pending : batch.items)
+        if (pending.parent == kParentContacts)
+            AddRefreshedContact(RefreshedContact{pending.contact, pending.label, pending.image, pending.alike});
+    if (batch.expandSettings && gSettingsItem)
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(gSettingsItem));
+}
+
+// The old tree goes with the first batch, unless it can be rebuilt in
+// place: it holds the fill's top items, and the fill has its images.
+void StartRebuild(HWND mainWindow, HWND tree, const TreeBatch& batch) {
+    if (batch.images && gSettingsItem && gContactsItem && SettingsItem(tree) == gSettingsItem &&
+        ContactsItem(tree) == gContactsItem) {
+        BeginTreeRefresh();
+        return;
+    }
+    SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
+    DeleteAllItems(tree);
+    SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
+    ClearSettingsList(ListOf(mainWindow));     // the rows and their record go together
+}
+
 }  // namespace
 
 void ApplyTreeBatch(HWND mainWindow, const void* message) {
     const TreeBatch* batch = static_cast<const TreeBatch*>(message);
     if (Superseded(batch->fill)) return;
     HWND tree = GetDlgItem(mainWindow, IDC_TREE);
-    if (batch->clear) {
-        SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-        DeleteAllItems(tree);
-        SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-        ClearSettingsList(ListOf(mainWindow));     // the rows and their record go together
-    }
+    if (batch->clear) StartRebuild(mainWindow, tree, *batch);
     if (batch->images) {
         // A fill that overtook another may find that one's images in place: they go.
         HIMAGELIST old = reinterpret_cast<HIMAGELIST>(
@@ -426,7 +463,15 @@ void ApplyTreeBatch(HWND mainWindow, const void* message) {
         if (old && old != batch->images) ImageList_Destroy(old);
         batch->images = nullptr;
     }
-    if (!batch->items.empty() || batch->expandSettings) InsertBatch(tree, *batch);
+    if (TreeRefreshRunning()) {
+        TakeRefreshBatch(tree, *batch);
+        if (batch->done && !StepTreeRefresh(tree)) {
+            batch->more = true;
+            return;
+        }
+    } else if (!batch->items.empty() || batch->expandSettings) {
+        InsertBatch(tree, *batch);
+    }
     if (batch->done) {
         if (gShapePending) RestoreTreeShape(tree, gPendingShape);
         gShapePending = false;
@@ -467,6 +512,12 @@ bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
         found = contacts;
     if (!found) return false;
     TreeView_SelectItem(tree, found);
+    // A jump while the tree is rebuilt: the selection it made stays.
+    if (gShapePending) {
+        gPendingShape.selected = false;
+        gPendingShape.listShowedModule = false;
+        gPendingShape.focus = nullptr;
+    }
     return true;
 }
 

@@ -94,8 +94,10 @@ void ForgetShownModule(HWND tree, HostContact contact, const std::unordered_set<
 bool IsContactItem(const TreeItemData* data) { return data && data->kind == kItemContact && data->contact != 0; }
 
 // The window's thread only.
-std::unordered_map<HostContact, HTREEITEM> gContactItems;
+std::unordered_map<HostContact, ContactItemRecord> gContactItems;
 std::unordered_set<HostContact> gOpenedContacts;
+std::unordered_set<HostContact> gAnsweredContacts;
+unsigned long gInserts = 0;
 
 bool AncestorOf(HWND tree, HTREEITEM ancestor, HTREEITEM item) {
     for (; item; item = TreeView_GetParent(tree, item))
@@ -200,19 +202,36 @@ HTREEITEM ContactsItem(HWND tree) {
 }
 
 void RememberContactItem(HostContact contact, HTREEITEM item) {
-    if (contact != 0 && item) gContactItems[contact] = item;
+    auto known = gContactItems.find(contact);
+    if (known != gContactItems.end() && known->second.item == item) return;
+    if (contact != 0 && item) gContactItems[contact] = ContactItemRecord{item, std::string(), -1, ++gInserts};
+}
+
+void RememberContactItem(HostContact contact, HTREEITEM item, const char* label, int image) {
+    if (contact != 0 && item) gContactItems[contact] = ContactItemRecord{item, label, image, ++gInserts};
+}
+
+const ContactItemRecord* ContactItemOf(HostContact contact) {
+    auto known = gContactItems.find(contact);
+    return known == gContactItems.end() ? nullptr : &known->second;
+}
+
+std::vector<std::pair<HostContact, ContactItemRecord>> ContactItemRecords() {
+    return std::vector<std::pair<HostContact, ContactItemRecord>>(gContactItems.begin(), gContactItems.end());
 }
 
 void ForgetContactItem(HostContact contact, HTREEITEM item) {
     auto found = gContactItems.find(contact);
-    if (found == gContactItems.end() || found->second != item) return;
+    if (found == gContactItems.end() || found->second.item != item) return;
     gContactItems.erase(found);
     gOpenedContacts.erase(contact);
+    gAnsweredContacts.erase(contact);
 }
 
 void ForgetAllContactItems() {
     gContactItems.clear();
     gOpenedContacts.clear();
+    gAnsweredContacts.clear();
 }
 
 std::vector<HostContact> OpenedContacts() { return std::vector<HostContact>(gOpenedContacts.begin(), gOpenedContacts.end()); }
@@ -221,8 +240,8 @@ HTREEITEM FindContactItem(HWND tree, HostContact contact) {
     if (contact == 0) return SettingsItem(tree);
     auto known = gContactItems.find(contact);
     if (known != gContactItems.end()) {
-        const TreeItemData* data = GetTreeItemData(tree, known->second);
-        if (IsContactItem(data) && data->contact == contact) return known->second;
+        const TreeItemData* data = GetTreeItemData(tree, known->second.item);
+        if (IsContactItem(data) && data->contact == contact) return known->second.item;
     }
     HTREEITEM contacts = ContactsItem(tree);
     for (HTREEITEM item = contacts ? TreeView_GetChild(tree, contacts) : nullptr; item;
@@ -330,6 +349,29 @@ void FollowModulesChanged(HWND tree, HostContact contact) {
     }
 }
 
+void CloseContactItem(HWND tree, HTREEITEM item, HostContact contact) {
+    for (HTREEITEM child = TreeView_GetChild(tree, item); child; child = TreeView_GetChild(tree, item))
+        if (!TreeView_DeleteItem(tree, child)) break;
+    TVITEMA change = {};
+    change.mask = TVIF_CHILDREN | TVIF_STATE;
+    change.hItem = item;
+    change.cChildren = I_CHILDRENCALLBACK;
+    change.stateMask = TVIS_EXPANDEDONCE;
+    change.state = 0;
+    SendMessageA(tree, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&change));
+    gOpenedContacts.erase(contact);
+    gAnsweredContacts.erase(contact);
+}
+
+void AskChildrenAgain(HWND tree) {
+    for (HostContact contact : gAnsweredContacts) {
+        auto known = gContactItems.find(contact);
+        if (known != gContactItems.end() && !gOpenedContacts.count(contact))
+            SetChildren(tree, known->second.item, I_CHILDRENCALLBACK);
+    }
+    gAnsweredContacts.clear();
+}
+
 HTREEITEM AddContactItem(HWND tree, HostContact contact) {
     HTREEITEM contacts = ContactsItem(tree);
     if (!contacts) return nullptr;
@@ -340,7 +382,7 @@ HTREEITEM AddContactItem(HWND tree, HostContact contact) {
     SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
     HTREEITEM item = InsertTreeItem(tree, contacts, SortedPlace(tree, contacts, label), look);
     SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
-    RememberContactItem(contact, item);
+    RememberContactItem(contact, item, label, image);
     return item;
 }
 
@@ -373,8 +415,10 @@ void AnswerChildren(HWND, NMTVDISPINFOA* info) {
     if (!(info->item.mask & TVIF_CHILDREN)) return;
     const TreeItemData* data = reinterpret_cast<const TreeItemData*>(info->item.lParam);
     info->item.cChildren = IsContactItem(data) && ContactHoldsModules(data->contact) ? 1 : 0;
-    // The tree keeps the answer: it is asked again only when the contact's modules change.
+    // The tree keeps the answer: it is asked again only when the contact's
+    // modules change, or by a rebuild that keeps the item.
     info->item.mask |= TVIF_DI_SETITEM;
+    if (IsContactItem(data)) gAnsweredContacts.insert(data->contact);
 }
 
 void OnItemExpanding(HWND tree, const NMTREEVIEWA* change) {

@@ -43,8 +43,20 @@ bool ReadContactModules(HostContact contact, std::vector<ModuleEntry>* modules);
 bool ContactHoldsModules(HostContact contact);
 
 // The contacts' items by contact: kept as they are inserted and deleted, so
-// that an item is found without walking the tree.
+// that an item is found without walking the tree. With each item its label
+// and image as inserted, and when it was inserted: a rebuild compares them
+// with the database without asking the control item by item (the control
+// looks every item a message names up among all its items).
+struct ContactItemRecord {
+    HTREEITEM item;
+    std::string label;
+    int image;              // -1 when not known: the item was found, not inserted here
+    unsigned long inserted; // rises with every insert
+};
 void RememberContactItem(HostContact contact, HTREEITEM item);
+void RememberContactItem(HostContact contact, HTREEITEM item, const char* label, int image);
+const ContactItemRecord* ContactItemOf(HostContact contact);
+std::vector<std::pair<HostContact, ContactItemRecord>> ContactItemRecords();
 void ForgetContactItem(HostContact contact, HTREEITEM item);
 void ForgetAllContactItems();
 // The contacts whose module items were read since the fill: the only ones
@@ -66,6 +78,12 @@ HTREEITEM FindChildLabelled(HWND tree, HTREEITEM parent, const char* label);
 // suspends the tree's redrawing; SyncShownModuleItems does it itself.
 void SyncModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact);
 void SyncShownModuleItems(HWND tree, HTREEITEM contactItem, HostContact contact);
+// A collapsed contact's module items go and it is as if never expanded: its
+// modules are read again when it is next expanded, its button asked again.
+void CloseContactItem(HWND tree, HTREEITEM item, HostContact contact);
+// The contacts whose expand button the control keeps from an answer (they
+// were drawn) and whose modules were not read: the control asks them again.
+void AskChildrenAgain(HWND tree);
 // Fills the contact's module items when they were never read, and expands it.
 // The contact's item, or none.
 HTREEITEM ExpandContact(HWND tree, HostContact contact);
