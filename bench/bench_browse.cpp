@@ -14,6 +14,11 @@
 // floor also empties the floor tree first: one delete of every item, and the
 // records freed from a list kept aside.
 //
+// RefreshRelabelled: RefreshTree as above, after every second contact was
+// given another label (not timed), so that half of the contact items go and
+// come back in other places; against the RefreshTree floor (everything
+// deleted and inserted anew). Run last, it leaves the database changed.
+//
 // FillSettingsList: the plug-in's FillSettingsList on "BigModule" of the NULL
 // contact (2,000 settings), over the rows of the previous fill, until the list
 // has painted. Floor: the same host calls (ListSettings, then per setting the
@@ -67,7 +72,7 @@ const double kLatencyTargetMs = 100.0;
 const char kBigModule[] = "BigModule";
 
 // The probe's phases: one for each kind of the plug-in's fills.
-enum Phase { kPhaseTree, kPhaseRefresh, kPhaseList };
+enum Phase { kPhaseTree, kPhaseRefresh, kPhaseList, kPhaseRelabel };
 
 // ---- the plug-in's tree fill ----
 
@@ -315,6 +320,30 @@ double TimeListFloor(Floor* floor) {
     return Now() - start;
 }
 
+// ---- a refresh after many contacts changed their labels ----
+
+// Not timed: every second contact of the host's walk gets a new display name.
+void RelabelHalf(int run) {
+    int index = 0;
+    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
+         contact && static_cast<HostResult>(contact) != kServiceNotFound;
+         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0)), ++index) {
+        if (index % 2 != 0) continue;
+        char name[64];
+        snprintf(name, sizeof name, "Relabelled %d %05d", run, index);
+        WriteStringSetting(contact, "CList", "MyHandle", name);
+    }
+}
+
+Series TimeRefreshAfterRelabel(HWND window, HWND tree, int runs) {
+    Series relabelled;
+    for (int run = 0; run < runs; ++run) {
+        RelabelHalf(run);
+        relabelled.times.push_back(TimeRefreshTree(window, tree, kPhaseRelabel));
+    }
+    return relabelled;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -352,6 +381,7 @@ int main(int argc, char** argv) {
         rowsFloor.times.push_back(TimeListFloor(&floor));
         floorRowCount = ListCount(floor.list);
     }
+    Series relabelled = TimeRefreshAfterRelabel(window, tree, runs);
     bench::StopProbe();
 
     printf("korvane-bench: %u contacts, %d tree items, %d rows of %s; best of %d runs\n",
@@ -362,8 +392,10 @@ int main(int argc, char** argv) {
     bool met = bench::PrintRatio("FillTree", fill, fillFloor, kFillRatioTarget);
     met = bench::PrintRatio("RefreshTree", refresh, refreshFloor, kRatioTarget) && met;
     met = bench::PrintRatio("FillSettingsList", rows, rowsFloor, kRatioTarget) && met;
+    met = bench::PrintRatio("RefreshRelabelled", relabelled, refreshFloor, kRatioTarget) && met;
     met = bench::PrintLatency("FillTree", kPhaseTree, kLatencyTargetMs) && met;
     met = bench::PrintLatency("RefreshTree", kPhaseRefresh, kLatencyTargetMs) && met;
+    met = bench::PrintLatency("RefreshRelabelled", kPhaseRelabel, kLatencyTargetMs) && met;
     // The settings list is filled on the window's own thread, in one go: its
     // latency is shown for information; the target holds for the tree's fills.
     bench::PrintLatency("FillSettingsList", kPhaseList, kLatencyTargetMs);
