@@ -512,10 +512,16 @@ bool SelectModuleItem(HWND tree, HostContact contact, const char* module) {
         found = contacts;
     if (!found) return false;
     TreeView_SelectItem(tree, found);
-    // A jump while the tree is rebuilt: the selection it made stays.
+    // A jump while the tree is rebuilt: the rebuild ends on the item it chose,
+    // the list showing its module, the focus where the jump leaves it.
     if (gShapePending) {
-        gPendingShape.selected = false;
-        gPendingShape.listShowedModule = false;
+        bool moduleItem = found != contactItem && found != contacts;
+        gPendingShape.selected = true;
+        gPendingShape.selectedContacts = found == contacts;
+        gPendingShape.contact = contact;
+        gPendingShape.module = moduleItem ? module : "";
+        gPendingShape.neighbours.clear();
+        gPendingShape.listShowedModule = moduleItem;
         gPendingShape.focus = nullptr;
     }
     return true;
