@@ -232,8 +232,8 @@ void SendFill(HWND tree, TreeBatch& batch) {
         return;
     }
     for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
-    // The old tree goes with the first batch: it holds the contacts and only
-    // the modules the user opened, so it goes at once.
+    // The first batch starts the rebuild: the window deletes the old tree at
+    // once, or keeps its items and brings them up to date (tree_refresh.h).
     batch.clear = true;
     batch.images = MakeTreeImages();
     if (!batch.images) {
@@ -415,7 +415,8 @@ void InsertBatch(HWND tree, const TreeBatch& batch) {
         HTREEITEM parent = ParentFor(pending.parent, inserted);
         HTREEITEM item = parent ? InsertPending(tree, pending, parent) : nullptr;
         inserted.push_back(item);
-        if (pending.parent == kParentContacts) RememberContactItem(pending.contact, item, pending.label.c_str(), pending.image);
+        if (pending.parent == kParentContacts)
+            RememberContactItem(pending.contact, item, pending.label.c_str(), pending.image);
         if (pending.parent == kParentRoot && pending.kind == kItemContacts) gContactsItem = item;
         if (pending.parent == kParentRoot && pending.kind == kItemContact) gSettingsItem = item;
     }

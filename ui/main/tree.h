@@ -1,7 +1,8 @@
 // The contact and module tree (control 1000 of the main window). The fill
 // puts in "Settings" with the NULL contact's modules and "Contacts" with one
 // item per contact; a contact's modules are read when it is first expanded
-// (ui/main/tree_items.h), and a refill keeps the tree's shape (tree_shape.h).
+// (ui/main/tree_items.h), and a refill keeps the tree's shape (tree_shape.h)
+// and the items that did not change (tree_refresh.h).
 //
 // Threads: FillTree runs on a worker thread and reaches the windows only by
 // messages; it hands the main window batches of items, which the window's own
