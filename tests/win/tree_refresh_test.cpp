@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
+#include "tests/support/menu_chooser.h"
 #include "tests/support/tree_fixture.h"
 #include "ui/main/main_messages.h"
 
@@ -231,4 +233,38 @@ TEST_F(TreeRefreshTest, AJumpDuringAndAfterARefreshShowsTheModule) {
         EXPECT_EQ(Rows(), 1) << "the list shows the module";
         TreeView_SelectItem(tree_, Module(Person(contacts_["Bob"]), "B1"));
     }
+}
+
+// A clone goes where a fresh fill puts it: right after the first contact of
+// its label, whether that label is held once or by several, and a contact
+// without a label of its own among the others. Each clone is asked for as a
+// user does: the contact selected, the Apps key opens its menu.
+TEST_F(TreeRefreshTest, ClonesStandWhereAFreshFillPutsThem) {
+    OpenOn();
+    ExpandItem(tree_, Contacts());
+    const std::pair<const char*, HostContact> sources[] = {
+        {"Ann", contacts_["Ann"]}, {"Gus (last)", contacts_["Gus"]}, {"Dup (two alike)", contacts_["Dup"]},
+        {"Dup again (three alike)", contacts_["Dup"]}, {"Ann again", contacts_["Ann"]}, {"bare", bare_}};
+    size_t count = hostcall::Contacts().size();
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.first);
+        TreeView_SelectItem(tree_, Person(source.second));
+        {
+            MenuChooser chooser(ID_CONTACT_CLONE);
+            SendMessageA(tree_, WM_KEYDOWN, VK_APPS, 1);
+            SendMessageA(tree_, WM_KEYUP, VK_APPS, static_cast<LPARAM>(0xC0000001u));
+            host::PumpPending();
+            ASSERT_TRUE(chooser.shown());
+        }
+        WaitForTree();
+        EXPECT_EQ(hostcall::Contacts().size(), ++count);
+    }
+    Snapshot before = TakeSnapshot();
+    std::vector<std::string> afterClones = Walk();
+    EXPECT_EQ(afterClones, FreshWalk({}, nullptr));
+    // Closing the window stores its place, and nothing else.
+    Snapshot after = TakeSnapshot();
+    before.erase({0, "Korvane"});
+    after.erase({0, "Korvane"});
+    EXPECT_EQ(after, before);
 }

@@ -372,6 +372,42 @@ void AskChildrenAgain(HWND tree) {
     gAnsweredContacts.clear();
 }
 
+namespace {
+
+// The place of a new contact item among the contacts, as SortedPlace finds
+// it, but from the remembered labels: walking the children through the
+// control costs a lookup among all its items for every child. Where the
+// records cannot tell (a label not remembered, several alike on either side
+// of the place), the walk decides.
+HTREEITEM ContactSortedPlace(HWND tree, HTREEITEM contacts, const char* label) {
+    const ContactItemRecord* equal = nullptr;
+    const ContactItemRecord* before = nullptr;
+    int equals = 0, beforeAlike = 0;
+    for (const auto& known : gContactItems) {
+        const ContactItemRecord& record = known.second;
+        if (record.image < 0) return SortedPlace(tree, contacts, label);
+        int order = CompareTreeLabels(record.label.c_str(), label);
+        if (order == 0) {
+            equal = &record;
+            ++equals;
+        } else if (order < 0) {
+            int versus = before ? CompareTreeLabels(record.label.c_str(), before->label.c_str()) : 1;
+            if (versus > 0) {
+                before = &record;
+                beforeAlike = 1;
+            } else if (versus == 0) {
+                ++beforeAlike;
+            }
+        }
+    }
+    // The control puts a label alike right after the first such sibling.
+    if (equals == 1) return equal->item;
+    if (equals > 1 || beforeAlike > 1) return SortedPlace(tree, contacts, label);
+    return before ? before->item : TVI_FIRST;
+}
+
+}  // namespace
+
 HTREEITEM AddContactItem(HWND tree, HostContact contact) {
     HTREEITEM contacts = ContactsItem(tree);
     if (!contacts) return nullptr;
@@ -380,7 +416,7 @@ HTREEITEM AddContactItem(HWND tree, HostContact contact) {
     TreeContactLabel(contact, label, sizeof label, &image);
     ItemLook look{label, kItemContact, contact, image, image, false, I_CHILDRENCALLBACK};
     SendMessageA(tree, WM_SETREDRAW, FALSE, 0);
-    HTREEITEM item = InsertTreeItem(tree, contacts, SortedPlace(tree, contacts, label), look);
+    HTREEITEM item = InsertTreeItem(tree, contacts, ContactSortedPlace(tree, contacts, label), look);
     SendMessageA(tree, WM_SETREDRAW, TRUE, 0);
     RememberContactItem(contact, item, label, image);
     return item;
