@@ -105,11 +105,12 @@ double TimeWindow(HWND window, int phase, int* rows) {
 double TimeFloor(const CompareSide& left, const CompareSide& right, int* differences) {
     double start = Now();
     SideSettings leftSettings, rightSettings;
-    std::vector<CompareRow> rows;
-    if (!CompareSides(left, right, CompareControl(), &leftSettings, &rightSettings, &rows)) Fail("the floor stopped");
+    CompareResult result;
+    if (!CompareSides(left, right, CompareControl(), false, &leftSettings, &rightSettings, &result))
+        Fail("the floor stopped");
     double spent = Now() - start;
     *differences = 0;
-    for (const CompareRow& row : rows) *differences += StateOf(row) != kEqual;
+    for (const CompareRow& row : result.rows) *differences += StateOf(row) != kEqual;
     return spent;
 }
 

@@ -67,6 +67,9 @@ struct CompareState {
     CompareSide left, right;            // the sides of the rows shown
     SideSettings leftSettings, rightSettings;
     std::vector<CompareRow> rows;       // key order
+    bool equalKept = false;             // rows hold the equal settings too
+    int hiddenEqual = 0;                // equal settings not held as rows
+    bool rerun = false;                 // a change the rows cannot follow: compare again
     std::vector<size_t> shown;          // the list's rows, in the order shown
     bool compared = false;
     int sortColumn = -1;
@@ -158,6 +161,7 @@ bool Matches(const CompareRow& row, const std::string& filter) {
 void ShowStatus(HWND window, const CompareState& state) {
     int counts[kStateCount] = {};
     for (const CompareRow& row : state.rows) ++counts[StateOf(row)];
+    counts[kEqual] += state.hiddenEqual;
     static const char kFormat[] = "Only left: %d   Only right: %d   Different value: %d   Different type: %d   Equal: %d";
     char status[kStatusSize];
     FormatText(status, sizeof status, CheckedFormat(Translate(kFormat), kFormat), counts[kOnlyLeft], counts[kOnlyRight],
@@ -367,13 +371,14 @@ void StopRun(HWND window, CompareState* state) {
     SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Stopped."));
 }
 
-void StartRun(HWND window, CompareState* state) {
+void StartRun(HWND window, CompareState* state, const CompareSide& left, const CompareSide& right) {
     CompareJob* job = new CompareJob;
     job->window = window;
     if (++gLastRun <= 0) gLastRun = 1;
     job->run = gLastRun;
-    job->left = ReadSideChoice(window, true);
-    job->right = ReadSideChoice(window, false);
+    job->left = left;
+    job->right = right;
+    job->keepEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
     SetRunningCompare(job->run);
     // Changes from now on are kept for the result: none falls between the reads and the rows.
     FollowSides(window, &job->left, &job->right);
@@ -397,7 +402,25 @@ void OnRunButton(HWND window, CompareState* state) {
         StopRun(window, state);
         return;
     }
-    StartRun(window, state);
+    StartRun(window, state, ReadSideChoice(window, true), ReadSideChoice(window, false));
+}
+
+// The shown rows compared again, for what they cannot show as they are.
+void CompareAgain(HWND window, CompareState* state) {
+    state->rerun = false;
+    if (state->compared && !RunningCompare()) StartRun(window, state, state->left, state->right);
+}
+
+// Equal settings are held as rows only when they are shown: ticking the box
+// compares again to bring them in.
+void OnShowEqual(HWND window, CompareState* state) {
+    if (!state->compared) return;
+    bool showEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
+    if (showEqual && !state->equalKept) {
+        CompareAgain(window, state);
+        return;
+    }
+    ApplyView(window, state);
 }
 
 // The contact column shows only when rows of several contacts are compared.
@@ -423,7 +446,9 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     std::swap(state->right, job->right);
     std::swap(state->leftSettings, job->leftSettings);
     std::swap(state->rightSettings, job->rightSettings);
-    std::swap(state->rows, job->rows);
+    std::swap(state->rows, job->result.rows);
+    state->equalKept = job->result.equalKept;
+    state->hiddenEqual = state->equalKept ? 0 : job->result.counts[kEqual];
     state->compared = true;
     SetContactColumn(List(window), BlocksCompared(state->left, state->right));
     ApplyView(window, state);
@@ -431,6 +456,8 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     std::vector<NotedChange> held;
     held.swap(state->held);
     if (!held.empty()) ApplyChanges(window, state, held);
+    // The box was ticked while the run went on without the equal settings.
+    if (IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED && !state->equalKept) CompareAgain(window, state);
     return TRUE;
 }
 
@@ -450,6 +477,28 @@ bool KeyOrder(const RowKey& a, const RowKey& b) {
 // so a large batch costs one merge instead of an insertion per row.
 typedef std::map<RowKey, CompareRow, bool (*)(const RowKey&, const RowKey&)> AddedRows;
 
+// With the equal settings not held as rows, a setting with no row was equal
+// on both sides or held by neither. The side the change did not reach still
+// holds what it held: read back when it is a single contact, and the row's
+// setting no longer counts as a hidden equal one when it is there. Any other
+// side cannot be read back setting by setting (a file, the entire database
+// whose contacts' settings count as one), nor told from the side changed
+// when the change reaches both: false, and the rows are compared again.
+bool UntouchedSide(CompareState* state, bool left, const NotedChange& change, CompareRow* row) {
+    const CompareSide& side = left ? state->left : state->right;
+    std::string block;
+    bool reached = SideCovers(side, change.contact, change.module.c_str()) &&
+                   BlockOfContact(side, left ? state->leftSettings : state->rightSettings, change.contact, &block);
+    if (reached || side.kind != kSideContact) {
+        state->rerun = true;
+        return false;
+    }
+    StoredValue& value = left ? row->left : row->right;
+    if (side.module.empty() || side.module == row->module) value = CurrentValue(side.contact, row->module, row->name);
+    if (value.type != kTypeDeleted && state->hiddenEqual > 0) --state->hiddenEqual;
+    return true;
+}
+
 // Brings one side of the row the change names up to date: changed, gone, or new.
 void FollowSide(CompareState* state, bool left, const NotedChange& change, AddedRows* added) {
     const CompareSide& side = left ? state->left : state->right;
@@ -466,11 +515,12 @@ void FollowSide(CompareState* state, bool left, const NotedChange& change, Added
     if (!row) {
         auto at = added->find(key);
         if (at == added->end()) {
-            if (value.type == kTypeDeleted) return;
             CompareRow fresh;
             fresh.block = key.block;
             fresh.module = key.module;
             fresh.name = key.name;
+            if (!state->equalKept && !UntouchedSide(state, !left, change, &fresh)) return;
+            if (value.type == kTypeDeleted && (left ? fresh.right : fresh.left).type == kTypeDeleted) return;
             at = added->emplace(key, std::move(fresh)).first;
         }
         row = &at->second;
@@ -505,6 +555,7 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
     }
     MergeAdded(state, &added);
     ApplyView(window, state);
+    if (state->rerun) CompareAgain(window, state);
 }
 
 // ---- copying and saving ----
@@ -653,7 +704,7 @@ void OnCommand(HWND window, int control, int notification) {
             DestroyWindow(window);
             break;
         case IDC_CMP_SHOW_EQUAL:
-            if (state->compared) ApplyView(window, state);
+            OnShowEqual(window, state);
             break;
         case IDC_CMP_FILTER:
             if (notification == EN_CHANGE && state->compared) ApplyView(window, state);

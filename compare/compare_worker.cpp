@@ -48,7 +48,7 @@ void CompareWorker(uintptr_t argument) {
     bool read = ReadSide(job->left, control, &job->leftSettings);
     running.sideDone = 500;
     read = read && ReadSide(job->right, control, &job->rightSettings);
-    if (read) job->rows = MergeSides(job->left, &job->leftSettings, job->right, &job->rightSettings);
+    if (read) job->result = MergeSides(job->left, &job->leftSettings, job->right, &job->rightSettings, job->keepEqual);
     job->finished = read && GoOn(&running);
     // The window moves out what it takes; a window that is gone takes nothing.
     SendMessageA(job->window, WM_COMPAREDONE, reinterpret_cast<WPARAM>(job), 0);

@@ -26,7 +26,8 @@ struct CompareJob {
     CompareSide right;
     SideSettings leftSettings;
     SideSettings rightSettings;
-    std::vector<CompareRow> rows;
+    bool keepEqual = false;     // rows for equal settings too ("Show equal settings")
+    CompareResult result;
     bool finished = false;      // read to the end, not stopped
 };
 

@@ -199,8 +199,9 @@ TEST_F(CompareWindowTest, EachStateOfEveryTypeAndAModuleOnOneSide) {
     EXPECT_NE(Status(window).find("Only left: 2"), std::string::npos) << Status(window);
     EXPECT_NE(Status(window).find("Different value: 5"), std::string::npos) << Status(window);
     EXPECT_NE(Status(window).find("Different type: 1"), std::string::npos) << Status(window);
-    // "Show equal settings" adds the rest, and takes them away again.
+    // "Show equal settings" compares again to add the rest, and takes them away again.
     Click(window, IDC_CMP_SHOW_EQUAL);
+    ASSERT_TRUE(host::PumpUntil([&] { return States(window).count("M/sameByte") == 1; }, kWait));
     EXPECT_EQ(States(window)["M/sameByte"], "equal");
     EXPECT_EQ(States(window)["Protocol/p"], "equal");
     Click(window, IDC_CMP_SHOW_EQUAL);
