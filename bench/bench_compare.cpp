@@ -25,6 +25,7 @@
 // benchmark could not run.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -126,6 +127,14 @@ std::string ExportDatabase(const char* databasePath) {
 
 void NoWork(uintptr_t) {}
 
+// The process's committed memory in MiB: now, or the most it has held.
+double MemoryMiB(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(peak ? counters.PeakPagefileUsage : counters.PagefileUsage) / (1024.0 * 1024.0);
+}
+
 // What the window pays that its floor does not, each part alone, best of
 // several: a worker started and ended, and a repaint of the rows in view
 // (Wine draws each cell's text in software). For reading: no target.
@@ -177,6 +186,7 @@ int main(int argc, char** argv) {
     fileRight.kind = kSideFile;
     fileRight.path = exported;
 
+    double loadedMiB = MemoryMiB(false);
     bench::StartProbe();
     Series contacts, contactsFloor, database, databaseFloor;
     int contactRows = 0, contactDifferences = 0, databaseRows = 0, databaseDifferences = 0;
@@ -196,6 +206,7 @@ int main(int argc, char** argv) {
         databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences));
     }
     bench::StopProbe();
+    double peakMiB = MemoryMiB(true);
     DeleteFileA(exported.c_str());
 
     printf("korvane-bench-compare: %u contacts; best of %d runs each\n",
@@ -208,6 +219,8 @@ int main(int argc, char** argv) {
     met = bench::PrintRatio("CompareDatabase", database, databaseFloor, kTarget) && met;
     printf("of the window's time: a worker started and ended %.1f ms; the %d rows in view repainted %.1f ms\n",
            costs.worker.Best(), costs.rowsInView, costs.repaint.Best());
+    printf("peak memory of the process %.0f MiB (committed), %.0f MiB of it before the comparisons\n", peakMiB,
+           loadedMiB);
     met = bench::PrintLatency("CompareContacts", kContactsPhase, kLatencyTargetMs) && met;
     met = bench::PrintLatency("CompareDatabase", kDatabasePhase, kLatencyTargetMs) && met;
     bench::StopPluginAndHost();

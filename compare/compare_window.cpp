@@ -44,6 +44,10 @@ const size_t kQuestionSize = 256;
 const size_t kPathSize = 260;
 const int kMinWidth = 520;
 const int kMinHeight = 300;
+// A run that ends sooner leaves the commands, the progress bar and the status
+// as they were: only the button says "Stop" meanwhile.
+const UINT kQuietRunMs = 50;
+const UINT_PTR kRunningLookTimer = 1;
 
 enum Column { kColumnContact, kColumnModule, kColumnSetting, kColumnLeftType, kColumnLeftValue,
               kColumnRightType, kColumnRightValue, kColumnState, kColumnCount };
@@ -76,6 +80,8 @@ struct CompareState {
     bool descending = false;
     std::vector<NotedChange> held;      // changes noted while a run goes on
     std::string cell;                   // the text handed to the list last
+    int viewTop = -1;                   // the rows in view as last drawn, from this one on,
+    std::vector<std::string> viewTexts; // each row's cells one after another
 };
 
 HWND gWindow = nullptr;
@@ -158,6 +164,12 @@ bool Matches(const CompareRow& row, const std::string& filter) {
            ContainsIgnoringCase(ValueText(row.right).c_str(), filter.c_str());
 }
 
+// A static control repaints on every new text, the same one too.
+void SetStatus(HWND window, const char* text) {
+    HWND status = GetDlgItem(window, IDC_CMP_STATUS);
+    if (WindowText(status) != text) SetWindowTextA(status, text);
+}
+
 void ShowStatus(HWND window, const CompareState& state) {
     int counts[kStateCount] = {};
     for (const CompareRow& row : state.rows) ++counts[StateOf(row)];
@@ -177,7 +189,7 @@ void ShowStatus(HWND window, const CompareState& state) {
         text += "   ";
         text += Translate("The file could not be read.");
     }
-    SetDlgItemTextA(window, IDC_CMP_STATUS, text.c_str());
+    SetStatus(window, text.c_str());
 }
 
 struct RowKey {
@@ -203,19 +215,40 @@ std::vector<size_t> SelectedRows(HWND window, const CompareState& state) {
     return chosen;
 }
 
-// The rows in view, and only those, in one stroke: invalidating the whole
-// list would take its header along, whose repaint under Wine costs more than
-// the rows', and invalidating row by row costs a call to the server each.
-void RedrawVisibleRows(HWND list) {
+// The rows in view whose texts differ from what was drawn there last, and
+// only those, in one stroke from the first to the last: most changes leave
+// most of the view as it was (the same comparison run again, a followed
+// change), and under Wine each row's cells cost a repaint drawn in software.
+// Invalidating the whole list would take its header along, whose repaint
+// costs more than the rows', and invalidating row by row costs a call to the
+// server each.
+void RedrawChangedRows(HWND list, CompareState* state) {
     int count = ListView_GetItemCount(list);
-    if (count <= 0) return;
-    int top = ListView_GetTopIndex(list);
+    int top = count > 0 ? ListView_GetTopIndex(list) : 0;
     int last = std::min(count - 1, top + ListView_GetCountPerPage(list));
-    RECT first, end, client;
-    if (!ListView_GetItemRect(list, top, &first, LVIR_BOUNDS) || !ListView_GetItemRect(list, last, &end, LVIR_BOUNDS))
-        return;
+    std::vector<std::string> texts;
+    for (int item = top; item <= last; ++item)
+        for (int column = 0; column < kColumnCount; ++column)
+            texts.push_back(CellText(state->rows[state->shown[static_cast<size_t>(item)]], column));
+    int first = -1, end = -1;
+    for (int item = top; item <= last; ++item) {
+        size_t at = static_cast<size_t>(item - top) * kColumnCount;
+        bool same = state->viewTop == top && at + kColumnCount <= state->viewTexts.size() &&
+                    std::equal(texts.begin() + at, texts.begin() + at + kColumnCount, state->viewTexts.begin() + at);
+        if (same) continue;
+        if (first < 0) first = item;
+        end = item;
+    }
+    bool lost = state->viewTop != top || state->viewTexts.size() > texts.size();     // rows gone from the view
+    state->viewTop = top;
+    state->viewTexts.swap(texts);
+    if (first < 0 && !lost) return;
+    RECT client, from, to;
     GetClientRect(list, &client);
-    RECT rows = {client.left, std::max(first.top, client.top), client.right, std::min(end.bottom, client.bottom)};
+    RECT rows = client;
+    if (first >= 0 && ListView_GetItemRect(list, first, &from, LVIR_BOUNDS)) rows.top = std::max(from.top, client.top);
+    else if (count > 0 && ListView_GetItemRect(list, count - 1, &from, LVIR_BOUNDS)) rows.top = from.bottom;
+    if (!lost && ListView_GetItemRect(list, end, &to, LVIR_BOUNDS)) rows.bottom = std::min(to.bottom, client.bottom);
     if (rows.top < rows.bottom) InvalidateRect(list, &rows, TRUE);
 }
 
@@ -250,7 +283,7 @@ void ApplyView(HWND window, CompareState* state) {
             if (found && place[index] >= 0) ListView_SetItemState(list, place[index], LVIS_SELECTED, LVIS_SELECTED);
         }
     }
-    RedrawVisibleRows(list);
+    RedrawChangedRows(list, state);
     ShowStatus(window, *state);
 }
 
@@ -348,27 +381,50 @@ void Browse(HWND window, bool left) {
 
 void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes);
 
+// Under Wine enabling a control costs a call to the server even when it stays as it is.
+void Enable(HWND window, int control, bool enabled) {
+    HWND item = GetDlgItem(window, control);
+    if ((IsWindowEnabled(item) != FALSE) != enabled) EnableWindow(item, enabled);
+}
+
 void EnableCommands(HWND window, const CompareState& state, bool running) {
     bool ready = state.compared && !running;
-    EnableWindow(GetDlgItem(window, IDC_CMP_COPY_RIGHT), ready && state.right.kind != kSideFile);
-    EnableWindow(GetDlgItem(window, IDC_CMP_COPY_LEFT), ready && state.left.kind != kSideFile);
-    EnableWindow(GetDlgItem(window, IDC_CMP_SAVE), ready);
+    Enable(window, IDC_CMP_COPY_RIGHT, ready && state.right.kind != kSideFile);
+    Enable(window, IDC_CMP_COPY_LEFT, ready && state.left.kind != kSideFile);
+    Enable(window, IDC_CMP_SAVE, ready);
 }
 
 void SetRunButton(HWND window, bool running) {
     SetDlgItemTextA(window, IDC_CMP_RUN, Translate(running ? "Stop" : "Compare"));
 }
 
+void ShowRunEnded(HWND window) {
+    KillTimer(window, kRunningLookTimer);
+    SetRunButton(window, false);
+    if (SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_GETPOS, 0, 0) != 1000)
+        SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 1000, 0);
+}
+
+// A run still going after kQuietRunMs shows that it runs.
+void ShowRunning(HWND window, const CompareState& state) {
+    KillTimer(window, kRunningLookTimer);
+    if (!RunningCompare()) return;
+    EnableCommands(window, state, true);
+    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
+    SetStatus(window, Translate("Comparing..."));
+}
+
+
 void StopRun(HWND window, CompareState* state) {
     SetRunningCompare(0);
     // The rows shown are still those of the last comparison: their changes are followed again.
     FollowSides(window, state->compared ? &state->left : nullptr, state->compared ? &state->right : nullptr);
-    SetRunButton(window, false);
+    ShowRunEnded(window);
     EnableCommands(window, *state, false);
     std::vector<NotedChange> held;
     held.swap(state->held);
     if (!held.empty()) ApplyChanges(window, state, held);
-    SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Stopped."));
+    SetStatus(window, Translate("Stopped."));
 }
 
 void StartRun(HWND window, CompareState* state, const CompareSide& left, const CompareSide& right) {
@@ -388,13 +444,11 @@ void StartRun(HWND window, CompareState* state, const CompareSide& left, const C
         StopRun(window, state);
         return;
     }
-    // The worker reads while the controls change: its result is taken only
-    // when this thread next looks at its messages, after these.
+    // The worker reads while the button changes: its result is taken only
+    // when this thread next looks at its messages, after this. Copying and
+    // saving do nothing while a run goes on, whether disabled yet or not.
     SetRunButton(window, true);
-    EnableCommands(window, *state, true);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETRANGE32, 0, 1000);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
-    SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Comparing..."));
+    SetTimer(window, kRunningLookTimer, kQuietRunMs, nullptr);
 }
 
 void OnRunButton(HWND window, CompareState* state) {
@@ -435,8 +489,7 @@ void SetContactColumn(HWND list, bool shown) {
 BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     if (!job || job->run != RunningCompare()) return FALSE;
     SetRunningCompare(0);
-    SetRunButton(window, false);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 1000, 0);
+    ShowRunEnded(window);
     if (!job->finished) {
         StopRun(window, state);
         return FALSE;
@@ -651,6 +704,7 @@ BOOL Initialise(HWND window) {
     FillSideChoices(window);
     ChooseLeftFromMainWindow(window, GetWindow(window, GW_OWNER));
     EnableCommands(window, *state, false);
+    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETRANGE32, 0, 1000);
     RestorePlacement(window);
     RequestLayout(window);
     return TRUE;
@@ -842,6 +896,9 @@ INT_PTR CALLBACK CompareWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             limits->ptMinTrackSize.y = kMinHeight;
             return FALSE;
         }
+        case WM_TIMER:
+            if (wParam == kRunningLookTimer && State(window)) ShowRunning(window, *State(window));
+            return TRUE;
         case WM_COMPAREPROGRESS:
             if (static_cast<long>(wParam) == RunningCompare())
                 SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
