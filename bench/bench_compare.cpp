@@ -84,6 +84,20 @@ HWND OpenCompareWindow(HWND mainWindow) {
     return window;
 }
 
+// Pumps until the condition holds, looking again at once instead of waiting a
+// millisecond between looks: under Wine such a wait lasts one to two
+// milliseconds, as much as the whole of a small comparison's window work.
+template <typename Condition>
+bool PumpClosely(Condition condition, DWORD milliseconds) {
+    double end = Now() + milliseconds;
+    for (;;) {
+        host::PumpPending();
+        if (condition()) return true;
+        if (Now() >= end) return false;
+        SwitchToThread();
+    }
+}
+
 int RowCount(HWND window) { return ListView_GetItemCount(GetDlgItem(window, IDC_CMP_LIST)); }
 
 double TimeWindow(HWND window, int phase, int* rows) {
@@ -91,7 +105,7 @@ double TimeWindow(HWND window, int phase, int* rows) {
     double start = Now();
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_CMP_RUN, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_CMP_RUN)));
-    bool done = bench::PumpUntil(
+    bool done = PumpClosely(
         [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
         bench::kRunTimeoutMs);
     UpdateWindow(window);

@@ -23,7 +23,6 @@
 #include "ops/contact_label.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
-#include "plugin/worker.h"
 #include "res/resource.h"
 #include "transfer/ask_file.h"
 #include "transfer/settings_text.h"
@@ -439,7 +438,7 @@ void StartRun(HWND window, CompareState* state, const CompareSide& left, const C
     // Changes from now on are kept for the result: none falls between the reads and the rows.
     FollowSides(window, &job->left, &job->right);
     state->held.clear();
-    if (StartWorker(CompareWorker, 0, reinterpret_cast<uintptr_t>(job)) == static_cast<uintptr_t>(-1)) {
+    if (!QueueCompare(job)) {
         delete job;
         StopRun(window, state);
         return;
@@ -780,9 +779,11 @@ void OnCommand(HWND window, int control, int notification) {
 }
 
 // A running worker reads the flag 0 from now on and ends; what it sends then
-// goes nowhere, and it frees its job itself.
+// is not taken, and it frees its job itself. Its thread has ended before the
+// window is gone, so none is left to outlive the DLL.
 void OnDestroy(HWND window) {
     SetRunningCompare(0);
+    EndCompareThread();
     if (gWindow == window) {
         gWindow = nullptr;
         FollowSides(nullptr, nullptr, nullptr);
