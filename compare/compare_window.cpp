@@ -43,8 +43,9 @@ const size_t kQuestionSize = 256;
 const size_t kPathSize = 260;
 const int kMinWidth = 520;
 const int kMinHeight = 300;
-// A run that ends sooner leaves the commands, the progress bar and the status
-// as they were: only the button says "Stop" meanwhile.
+// A run that ends sooner leaves the button, the commands, the progress bar
+// and the status as they were: under Wine each of them repaints in software,
+// which costs a small comparison a third of its time again.
 const UINT kQuietRunMs = 50;
 const UINT_PTR kRunningLookTimer = 1;
 
@@ -394,7 +395,9 @@ void EnableCommands(HWND window, const CompareState& state, bool running) {
 }
 
 void SetRunButton(HWND window, bool running) {
-    SetDlgItemTextA(window, IDC_CMP_RUN, Translate(running ? "Stop" : "Compare"));
+    const char* text = Translate(running ? "Stop" : "Compare");
+    HWND button = GetDlgItem(window, IDC_CMP_RUN);
+    if (WindowText(button) != text) SetWindowTextA(button, text);
 }
 
 void ShowRunEnded(HWND window) {
@@ -408,6 +411,7 @@ void ShowRunEnded(HWND window) {
 void ShowRunning(HWND window, const CompareState& state) {
     KillTimer(window, kRunningLookTimer);
     if (!RunningCompare()) return;
+    SetRunButton(window, true);
     EnableCommands(window, state, true);
     SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
     SetStatus(window, Translate("Comparing..."));
@@ -443,10 +447,9 @@ void StartRun(HWND window, CompareState* state, const CompareSide& left, const C
         StopRun(window, state);
         return;
     }
-    // The worker reads while the button changes: its result is taken only
-    // when this thread next looks at its messages, after this. Copying and
-    // saving do nothing while a run goes on, whether disabled yet or not.
-    SetRunButton(window, true);
+    // Its result is taken when this thread next looks at its messages. The
+    // button stops the run, and copying and saving do nothing, while a run
+    // goes on, whether they show it yet or not.
     SetTimer(window, kRunningLookTimer, kQuietRunMs, nullptr);
 }
 

@@ -335,7 +335,7 @@ TEST_F(CompareWindowTest, TheNullContactAgainstAFileWithMalformedLines) {
 }
 
 TEST_F(CompareWindowTest, StopEndsTheRunAndShowsNoRows) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         HostContact contact = hostcall::AddContact();
         for (int k = 0; k < 40; ++k) hostcall::WriteDword(contact, "Bulk", ("s" + std::to_string(k)).c_str(), i * k);
     }
@@ -346,9 +346,14 @@ TEST_F(CompareWindowTest, StopEndsTheRunAndShowsNoRows) {
     Choose(window, IDC_CMP_LEFT_CONTACT, "Entire database");
     Choose(window, IDC_CMP_RIGHT_CONTACT, "Settings");
     Click(window, IDC_CMP_RUN);
+    // A run shows that it runs once it has lasted a moment.
     char text[64] = "";
-    GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
-    EXPECT_STREQ(text, "Stop");
+    ASSERT_TRUE(host::PumpUntil([&] {
+        GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
+        return std::string(text) == "Stop";
+    }, kWait));
+    EXPECT_EQ(Status(window), "Comparing...");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)));
     Click(window, IDC_CMP_RUN);
     GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
     EXPECT_STREQ(text, "Compare");
