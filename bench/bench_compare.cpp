@@ -27,6 +27,8 @@
 #include <commctrl.h>
 #include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +55,7 @@ const double kTarget = 1.5;
 const double kLatencyTargetMs = 100.0;
 const int kContactsPhase = 0;
 const int kDatabasePhase = 1;
+const int kEqualShownPhase = 2;
 const HostContact kFileItem = static_cast<HostContact>(-2);
 
 // The contact whose "MyHandle" in CList is this.
@@ -100,11 +103,13 @@ bool PumpClosely(Condition condition, DWORD milliseconds) {
 
 int RowCount(HWND window) { return ListView_GetItemCount(GetDlgItem(window, IDC_CMP_LIST)); }
 
-double TimeWindow(HWND window, int phase, int* rows) {
+// From a click on the button (Compare, or "Show equal settings", which
+// compares again) until the run has ended and the window has painted.
+double TimeWindow(HWND window, int phase, int* rows, int button = IDC_CMP_RUN) {
     bench::BeginProbe(window, phase);
     double start = Now();
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_CMP_RUN, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_CMP_RUN)));
+    if (button == IDC_CMP_SHOW_EQUAL) SendDlgItemMessageA(window, button, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
     bool done = PumpClosely(
         [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
         bench::kRunTimeoutMs);
@@ -117,15 +122,18 @@ double TimeWindow(HWND window, int phase, int* rows) {
 }
 
 // The same reads and merge, on this thread, with no window.
-double TimeFloor(const CompareSide& left, const CompareSide& right, int* differences) {
+double TimeFloor(const CompareSide& left, const CompareSide& right, int* differences, int* settings,
+                 bool keepEqual = false) {
     double start = Now();
     SideSettings leftSettings, rightSettings;
     CompareResult result;
-    if (!CompareSides(left, right, CompareControl(), false, &leftSettings, &rightSettings, &result))
+    if (!CompareSides(left, right, CompareControl(), keepEqual, &leftSettings, &rightSettings, &result))
         Fail("the floor stopped");
     double spent = Now() - start;
     *differences = 0;
     for (const CompareRow& row : result.rows) *differences += StateOf(row) != kEqual;
+    *settings = 0;
+    for (int count : result.counts) *settings += count;
     return spent;
 }
 
@@ -147,6 +155,20 @@ double MemoryMiB(bool peak) {
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
     return static_cast<double>(peak ? counters.PeakPagefileUsage : counters.PagefileUsage) / (1024.0 * 1024.0);
+}
+
+// The most memory seen by a thread that looks every millisecond while the
+// comparisons run, besides the process's own peak figure.
+std::atomic<bool> gSampling{false};
+std::atomic<double> gSampledPeakMiB{0};
+
+DWORD WINAPI SampleMemory(void*) {
+    while (gSampling.load()) {
+        double now = MemoryMiB(false);
+        if (now > gSampledPeakMiB.load()) gSampledPeakMiB = now;
+        Sleep(1);
+    }
+    return 0;
 }
 
 // What the window pays that its floor does not, each part alone, best of
@@ -201,14 +223,17 @@ int main(int argc, char** argv) {
     fileRight.path = exported;
 
     double loadedMiB = MemoryMiB(false);
+    gSampling = true;
+    HANDLE sampler = CreateThread(nullptr, 0, SampleMemory, nullptr, 0, nullptr);
     bench::StartProbe();
     Series contacts, contactsFloor, database, databaseFloor;
     int contactRows = 0, contactDifferences = 0, databaseRows = 0, databaseDifferences = 0;
+    int contactSettings = 0, databaseSettings = 0;
     Choose(window, IDC_CMP_LEFT_CONTACT, leftContact);
     Choose(window, IDC_CMP_RIGHT_CONTACT, rightContact);
     for (int run = 0; run < arguments.runs; ++run) {
         contacts.times.push_back(TimeWindow(window, kContactsPhase, &contactRows));
-        contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences));
+        contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences, &contactSettings));
     }
     WindowCosts costs;
     MeasureWindowCosts(window, arguments.runs, &costs);
@@ -217,16 +242,26 @@ int main(int argc, char** argv) {
     SetDlgItemTextA(window, IDC_CMP_RIGHT_FILE, exported.c_str());
     for (int run = 0; run < arguments.runs; ++run) {
         database.times.push_back(TimeWindow(window, kDatabasePhase, &databaseRows));
-        databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences));
+        databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences, &databaseSettings));
     }
+    double peakMiB = std::max(MemoryMiB(true), gSampledPeakMiB.load());
+    // For reading, once: the database with "Show equal settings" ticked, every setting a row.
+    Series equalShown, equalShownFloor;
+    int equalRows = 0, equalSettings = 0, unused = 0;
+    equalShown.times.push_back(TimeWindow(window, kEqualShownPhase, &equalRows, IDC_CMP_SHOW_EQUAL));
+    equalShownFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &unused, &equalSettings, true));
     bench::StopProbe();
-    double peakMiB = MemoryMiB(true);
+    gSampling = false;
+    if (sampler) WaitForSingleObject(sampler, INFINITE);
+    if (sampler) CloseHandle(sampler);
+    double equalPeakMiB = std::max(MemoryMiB(true), gSampledPeakMiB.load());
     DeleteFileA(exported.c_str());
 
     printf("korvane-bench-compare: %u contacts; best of %d runs each\n",
            static_cast<unsigned>(host::DbContactCount()), arguments.runs);
-    printf("two contacts: %d rows shown (floor %d differences); the database and its export: %d rows (floor %d)\n",
-           contactRows, contactDifferences, databaseRows, databaseDifferences);
+    printf("two contacts: %d rows shown (floor %d differences of %d settings); the database and its export: %d rows "
+           "(floor %d of %d)\n",
+           contactRows, contactDifferences, contactSettings, databaseRows, databaseDifferences, databaseSettings);
     if (contactRows != contactDifferences || databaseRows != databaseDifferences)
         printf("WARNING: the window and its floor disagree about the differences\n");
     bool met = bench::PrintRatio("CompareContacts", contacts, contactsFloor, kTarget);
@@ -237,6 +272,11 @@ int main(int argc, char** argv) {
            loadedMiB);
     met = bench::PrintLatency("CompareContacts", kContactsPhase, kLatencyTargetMs) && met;
     met = bench::PrintLatency("CompareDatabase", kDatabasePhase, kLatencyTargetMs) && met;
+    printf("for reading, no target: the database with equal settings shown, %d rows of %d settings\n", equalRows,
+           equalSettings);
+    bench::PrintRatio("CompareEqualShown", equalShown, equalShownFloor, kTarget);
+    printf("peak memory of the process with them %.0f MiB (committed)\n", equalPeakMiB);
+    bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs);
     bench::StopPluginAndHost();
     return met ? 0 : 1;
 }
