@@ -8,8 +8,8 @@
 // plug-in's export to a file beside FILE before the timing starts.
 //
 // Each is timed from the Compare button of the compare window until the
-// worker has ended, the rows are in the list and the window has painted,
-// with this thread pumping messages. Its floor makes the same reads from
+// run has ended, the rows are in the list and the window has painted, with
+// this thread pumping messages. Its floor makes the same reads from
 // this thread with no window and no thread (ReadSide for both sides: the
 // listings, a read of every value, the file read and parsed) and the same
 // sorted merge into rows (MergeSides).
@@ -17,9 +17,12 @@
 // Each measurement runs several times, alternating with its floor, and the
 // best times are compared: target ratio at most 1.5. During the comparisons
 // a probe thread sends the compare window WM_NULL every 20 ms and keeps the
-// worst round trip: target at most 100 ms. Two parts of the window's time
-// are also timed alone, for reading: a worker started and ended, and a
-// repaint of the rows in view.
+// worst round trip: target at most 100 ms. Two costs are also timed alone,
+// for reading: a worker thread started and ended (what a thread per run
+// would add; the window keeps one), and a repaint of the rows in view (what
+// a run adds whose rows in view change). The process's peak memory is
+// printed, and once, for reading, the database compared again from a tick
+// of "Show equal settings", every setting a row.
 //
 // Exit status: 0 when every target is met, 1 when one is missed, 2 when the
 // benchmark could not run.
@@ -171,9 +174,10 @@ DWORD WINAPI SampleMemory(void*) {
     return 0;
 }
 
-// What the window pays that its floor does not, each part alone, best of
-// several: a worker started and ended, and a repaint of the rows in view
-// (Wine draws each cell's text in software). For reading: no target.
+// What the window would pay, or pays when its rows in view change, that
+// its floor does not, each part alone, best of several: a worker thread
+// started and ended, and a repaint of the rows in view (Wine draws each
+// cell's text in software). For reading: no target.
 struct WindowCosts {
     Series worker, repaint;
     int rowsInView = 0;
@@ -245,16 +249,19 @@ int main(int argc, char** argv) {
         databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences, &databaseSettings));
     }
     double peakMiB = std::max(MemoryMiB(true), gSampledPeakMiB.load());
-    // For reading, once: the database with "Show equal settings" ticked, every setting a row.
+    // For reading, once: the database with "Show equal settings" ticked, every
+    // setting a row; the floor first, so that the memory sampled after it is
+    // the window's alone.
     Series equalShown, equalShownFloor;
     int equalRows = 0, equalSettings = 0, unused = 0;
-    equalShown.times.push_back(TimeWindow(window, kEqualShownPhase, &equalRows, IDC_CMP_SHOW_EQUAL));
     equalShownFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &unused, &equalSettings, true));
+    gSampledPeakMiB = MemoryMiB(false);
+    equalShown.times.push_back(TimeWindow(window, kEqualShownPhase, &equalRows, IDC_CMP_SHOW_EQUAL));
     bench::StopProbe();
     gSampling = false;
     if (sampler) WaitForSingleObject(sampler, INFINITE);
     if (sampler) CloseHandle(sampler);
-    double equalPeakMiB = std::max(MemoryMiB(true), gSampledPeakMiB.load());
+    double equalPeakMiB = gSampledPeakMiB.load();
     DeleteFileA(exported.c_str());
 
     printf("korvane-bench-compare: %u contacts; best of %d runs each\n",
@@ -275,7 +282,7 @@ int main(int argc, char** argv) {
     printf("for reading, no target: the database with equal settings shown, %d rows of %d settings\n", equalRows,
            equalSettings);
     bench::PrintRatio("CompareEqualShown", equalShown, equalShownFloor, kTarget);
-    printf("peak memory of the process with them %.0f MiB (committed)\n", equalPeakMiB);
+    printf("peak memory of the process while the window compared them %.0f MiB (committed)\n", equalPeakMiB);
     bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs);
     bench::StopPluginAndHost();
     return met ? 0 : 1;

@@ -73,6 +73,7 @@ struct CompareState {
     std::vector<CompareRow> rows;       // key order
     bool equalKept = false;             // rows hold the equal settings too
     int hiddenEqual = 0;                // equal settings not held as rows
+    int rowCounts[kStateCount] = {};    // the rows' states
     bool rerun = false;                 // a change the rows cannot follow: compare again
     std::vector<size_t> shown;          // the list's rows, in the order shown
     bool compared = false;
@@ -170,9 +171,14 @@ void SetStatus(HWND window, const char* text) {
     if (WindowText(status) != text) SetWindowTextA(status, text);
 }
 
+void CountRows(CompareState* state) {
+    std::fill(state->rowCounts, state->rowCounts + kStateCount, 0);
+    for (const CompareRow& row : state->rows) ++state->rowCounts[StateOf(row)];
+}
+
 void ShowStatus(HWND window, const CompareState& state) {
-    int counts[kStateCount] = {};
-    for (const CompareRow& row : state.rows) ++counts[StateOf(row)];
+    int counts[kStateCount];
+    std::copy(state.rowCounts, state.rowCounts + kStateCount, counts);
     counts[kEqual] += state.hiddenEqual;
     static const char kFormat[] = "Only left: %d   Only right: %d   Different value: %d   Different type: %d   Equal: %d";
     char status[kStatusSize];
@@ -262,9 +268,15 @@ void ApplyView(HWND window, CompareState* state) {
     bool showEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
     std::string filter = WindowText(GetDlgItem(window, IDC_CMP_FILTER));
     state->shown.clear();
-    for (size_t i = 0; i < state->rows.size(); ++i) {
-        const CompareRow& row = state->rows[i];
-        if ((showEqual || StateOf(row) != kEqual) && Matches(row, filter)) state->shown.push_back(i);
+    if (showEqual && filter.empty()) {
+        // Every row, as many as there are settings: no state or text is looked at.
+        state->shown.resize(state->rows.size());
+        for (size_t i = 0; i < state->shown.size(); ++i) state->shown[i] = i;
+    } else {
+        for (size_t i = 0; i < state->rows.size(); ++i) {
+            const CompareRow& row = state->rows[i];
+            if ((showEqual || StateOf(row) != kEqual) && Matches(row, filter)) state->shown.push_back(i);
+        }
     }
     SortShown(state);
     HWND list = List(window);
@@ -504,6 +516,8 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     std::swap(state->rows, job->result.rows);
     state->equalKept = job->result.equalKept;
     state->hiddenEqual = state->equalKept ? 0 : job->result.counts[kEqual];
+    std::copy(job->result.counts, job->result.counts + kStateCount, state->rowCounts);
+    if (!state->equalKept) state->rowCounts[kEqual] = 0;
     state->compared = true;
     SetContactColumn(List(window), BlocksCompared(state->left, state->right));
     ApplyView(window, state);
@@ -609,6 +623,7 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
         FollowSide(state, false, change, &added);
     }
     MergeAdded(state, &added);
+    CountRows(state);
     ApplyView(window, state);
     if (state->rerun) CompareAgain(window, state);
 }
