@@ -429,7 +429,6 @@ void ShowRunning(HWND window, const CompareState& state) {
     SetStatus(window, Translate("Comparing..."));
 }
 
-
 void StopRun(HWND window, CompareState* state) {
     SetRunningCompare(0);
     // The rows shown are still those of the last comparison: their changes are followed again.
