@@ -59,6 +59,10 @@ const double kLatencyTargetMs = 100.0;
 const int kContactsPhase = 0;
 const int kDatabasePhase = 1;
 const int kEqualShownPhase = 2;
+// The two contacts' comparison takes a few milliseconds, where a busy
+// machine's noise is as large as the window's own cost: it runs this many
+// times more often than the database's, alternating with its floor as well.
+const int kContactsRunsPerRun = 5;
 const HostContact kFileItem = static_cast<HostContact>(-2);
 
 // The contact whose "MyHandle" in CList is this.
@@ -235,7 +239,7 @@ int main(int argc, char** argv) {
     int contactSettings = 0, databaseSettings = 0;
     Choose(window, IDC_CMP_LEFT_CONTACT, leftContact);
     Choose(window, IDC_CMP_RIGHT_CONTACT, rightContact);
-    for (int run = 0; run < arguments.runs; ++run) {
+    for (int run = 0; run < arguments.runs * kContactsRunsPerRun; ++run) {
         contacts.times.push_back(TimeWindow(window, kContactsPhase, &contactRows));
         contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences, &contactSettings));
     }
@@ -264,8 +268,8 @@ int main(int argc, char** argv) {
     double equalPeakMiB = gSampledPeakMiB.load();
     DeleteFileA(exported.c_str());
 
-    printf("korvane-bench-compare: %u contacts; best of %d runs each\n",
-           static_cast<unsigned>(host::DbContactCount()), arguments.runs);
+    printf("korvane-bench-compare: %u contacts; best of %d runs each (the two contacts: of %d)\n",
+           static_cast<unsigned>(host::DbContactCount()), arguments.runs, arguments.runs * kContactsRunsPerRun);
     printf("two contacts: %d rows shown (floor %d differences of %d settings); the database and its export: %d rows "
            "(floor %d of %d)\n",
            contactRows, contactDifferences, contactSettings, databaseRows, databaseDifferences, databaseSettings);
