@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     printf("for reading, no target: the database with equal settings shown, %d rows of %d settings\n", equalRows,
            equalSettings);
     bench::PrintRatio("CompareEqualShown", equalShown, equalShownFloor, kTarget);
-    printf("peak memory of the process while the window compared them %.0f MiB (committed)\n", equalPeakMiB);
+    printf("peak memory of the process by then %.0f MiB (committed; the heap keeps what the floor freed)\n", equalPeakMiB);
     bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs);
     bench::StopPluginAndHost();
     return met ? 0 : 1;
