@@ -391,7 +391,8 @@ void Browse(HWND window, bool left) {
 
 // ---- running ----
 
-void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes);
+// `stopped`: the user stopped a run, and no change makes the window compare again.
+void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes, bool stopped = false);
 
 // Under Wine enabling a control costs a call to the server even when it stays as it is.
 void Enable(HWND window, int control, bool enabled) {
@@ -437,7 +438,7 @@ void StopRun(HWND window, CompareState* state) {
     EnableCommands(window, *state, false);
     std::vector<NotedChange> held;
     held.swap(state->held);
-    if (!held.empty()) ApplyChanges(window, state, held);
+    if (!held.empty()) ApplyChanges(window, state, held, true);
     SetStatus(window, Translate("Stopped."));
 }
 
@@ -610,7 +611,7 @@ void MergeAdded(CompareState* state, AddedRows* added) {
     state->rows.erase(std::remove_if(state->rows.begin(), state->rows.end(), Empty), state->rows.end());
 }
 
-void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes) {
+void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes, bool stopped) {
     if (RunningCompare()) {
         state->held.insert(state->held.end(), changes.begin(), changes.end());
         return;
@@ -624,6 +625,7 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
     MergeAdded(state, &added);
     CountRows(state);
     ApplyView(window, state);
+    if (stopped) state->rerun = false;
     if (state->rerun) CompareAgain(window, state);
 }
 
