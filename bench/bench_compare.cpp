@@ -8,8 +8,8 @@
 // plug-in's export to a file beside FILE before the timing starts.
 //
 // Each is timed from the Compare button of the compare window until the
-// worker has ended, the rows are in the list and the window has painted,
-// with this thread pumping messages. Its floor makes the same reads from
+// run has ended, the rows are in the list and the window has painted, with
+// this thread pumping messages. Its floor makes the same reads from
 // this thread with no window and no thread (ReadSide for both sides: the
 // listings, a read of every value, the file read and parsed) and the same
 // sorted merge into rows (MergeSides).
@@ -17,15 +17,21 @@
 // Each measurement runs several times, alternating with its floor, and the
 // best times are compared: target ratio at most 1.5. During the comparisons
 // a probe thread sends the compare window WM_NULL every 20 ms and keeps the
-// worst round trip: target at most 100 ms. Two parts of the window's time
-// are also timed alone, for reading: a worker started and ended, and a
-// repaint of the rows in view.
+// worst round trip: target at most 100 ms. Two costs are also timed alone,
+// for reading: a worker thread started and ended (what a thread per run
+// would add; the window keeps one), and a repaint of the rows in view (what
+// a run adds whose rows in view change). The process's peak memory is
+// printed, and once, for reading, the database compared again from a tick
+// of "Show equal settings", every setting a row.
 //
 // Exit status: 0 when every target is met, 1 when one is missed, 2 when the
 // benchmark could not run.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +58,11 @@ const double kTarget = 1.5;
 const double kLatencyTargetMs = 100.0;
 const int kContactsPhase = 0;
 const int kDatabasePhase = 1;
+const int kEqualShownPhase = 2;
+// The two contacts' comparison takes a few milliseconds, where a busy
+// machine's noise is as large as the window's own cost: it runs this many
+// times more often than the database's, alternating with its floor as well.
+const int kContactsRunsPerRun = 5;
 const HostContact kFileItem = static_cast<HostContact>(-2);
 
 // The contact whose "MyHandle" in CList is this.
@@ -83,14 +94,30 @@ HWND OpenCompareWindow(HWND mainWindow) {
     return window;
 }
 
+// Pumps until the condition holds, looking again at once instead of waiting a
+// millisecond between looks: under Wine such a wait lasts one to two
+// milliseconds, as much as the whole of a small comparison's window work.
+template <typename Condition>
+bool PumpClosely(Condition condition, DWORD milliseconds) {
+    double end = Now() + milliseconds;
+    for (;;) {
+        host::PumpPending();
+        if (condition()) return true;
+        if (Now() >= end) return false;
+        SwitchToThread();
+    }
+}
+
 int RowCount(HWND window) { return ListView_GetItemCount(GetDlgItem(window, IDC_CMP_LIST)); }
 
-double TimeWindow(HWND window, int phase, int* rows) {
+// From a click on the button (Compare, or "Show equal settings", which
+// compares again) until the run has ended and the window has painted.
+double TimeWindow(HWND window, int phase, int* rows, int button = IDC_CMP_RUN) {
     bench::BeginProbe(window, phase);
     double start = Now();
-    SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDC_CMP_RUN, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_CMP_RUN)));
-    bool done = bench::PumpUntil(
+    if (button == IDC_CMP_SHOW_EQUAL) SendDlgItemMessageA(window, button, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
+    bool done = PumpClosely(
         [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
         bench::kRunTimeoutMs);
     UpdateWindow(window);
@@ -102,14 +129,18 @@ double TimeWindow(HWND window, int phase, int* rows) {
 }
 
 // The same reads and merge, on this thread, with no window.
-double TimeFloor(const CompareSide& left, const CompareSide& right, int* differences) {
+double TimeFloor(const CompareSide& left, const CompareSide& right, int* differences, int* settings,
+                 bool keepEqual = false) {
     double start = Now();
     SideSettings leftSettings, rightSettings;
-    std::vector<CompareRow> rows;
-    if (!CompareSides(left, right, CompareControl(), &leftSettings, &rightSettings, &rows)) Fail("the floor stopped");
+    CompareResult result;
+    if (!CompareSides(left, right, CompareControl(), keepEqual, &leftSettings, &rightSettings, &result))
+        Fail("the floor stopped");
     double spent = Now() - start;
     *differences = 0;
-    for (const CompareRow& row : rows) *differences += StateOf(row) != kEqual;
+    for (const CompareRow& row : result.rows) *differences += StateOf(row) != kEqual;
+    *settings = 0;
+    for (int count : result.counts) *settings += count;
     return spent;
 }
 
@@ -125,9 +156,32 @@ std::string ExportDatabase(const char* databasePath) {
 
 void NoWork(uintptr_t) {}
 
-// What the window pays that its floor does not, each part alone, best of
-// several: a worker started and ended, and a repaint of the rows in view
-// (Wine draws each cell's text in software). For reading: no target.
+// The process's committed memory in MiB: now, or the most it has held.
+double MemoryMiB(bool peak) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return static_cast<double>(peak ? counters.PeakPagefileUsage : counters.PagefileUsage) / (1024.0 * 1024.0);
+}
+
+// The most memory seen by a thread that looks every millisecond while the
+// comparisons run, besides the process's own peak figure.
+std::atomic<bool> gSampling{false};
+std::atomic<double> gSampledPeakMiB{0};
+
+DWORD WINAPI SampleMemory(void*) {
+    while (gSampling.load()) {
+        double now = MemoryMiB(false);
+        if (now > gSampledPeakMiB.load()) gSampledPeakMiB = now;
+        Sleep(1);
+    }
+    return 0;
+}
+
+// What the window would pay, or pays when its rows in view change, that
+// its floor does not, each part alone, best of several: a worker thread
+// started and ended, and a repaint of the rows in view (Wine draws each
+// cell's text in software). For reading: no target.
 struct WindowCosts {
     Series worker, repaint;
     int rowsInView = 0;
@@ -176,14 +230,18 @@ int main(int argc, char** argv) {
     fileRight.kind = kSideFile;
     fileRight.path = exported;
 
+    double loadedMiB = MemoryMiB(false);
+    gSampling = true;
+    HANDLE sampler = CreateThread(nullptr, 0, SampleMemory, nullptr, 0, nullptr);
     bench::StartProbe();
     Series contacts, contactsFloor, database, databaseFloor;
     int contactRows = 0, contactDifferences = 0, databaseRows = 0, databaseDifferences = 0;
+    int contactSettings = 0, databaseSettings = 0;
     Choose(window, IDC_CMP_LEFT_CONTACT, leftContact);
     Choose(window, IDC_CMP_RIGHT_CONTACT, rightContact);
-    for (int run = 0; run < arguments.runs; ++run) {
+    for (int run = 0; run < arguments.runs * kContactsRunsPerRun; ++run) {
         contacts.times.push_back(TimeWindow(window, kContactsPhase, &contactRows));
-        contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences));
+        contactsFloor.times.push_back(TimeFloor(contactsLeft, contactsRight, &contactDifferences, &contactSettings));
     }
     WindowCosts costs;
     MeasureWindowCosts(window, arguments.runs, &costs);
@@ -192,23 +250,44 @@ int main(int argc, char** argv) {
     SetDlgItemTextA(window, IDC_CMP_RIGHT_FILE, exported.c_str());
     for (int run = 0; run < arguments.runs; ++run) {
         database.times.push_back(TimeWindow(window, kDatabasePhase, &databaseRows));
-        databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences));
+        databaseFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &databaseDifferences, &databaseSettings));
     }
+    double peakMiB = std::max(MemoryMiB(true), gSampledPeakMiB.load());
+    // For reading, once: the database with "Show equal settings" ticked, every
+    // setting a row; the floor first, so that the memory sampled after it is
+    // the window's alone.
+    Series equalShown, equalShownFloor;
+    int equalRows = 0, equalSettings = 0, unused = 0;
+    equalShownFloor.times.push_back(TimeFloor(databaseLeft, fileRight, &unused, &equalSettings, true));
+    gSampledPeakMiB = MemoryMiB(false);
+    equalShown.times.push_back(TimeWindow(window, kEqualShownPhase, &equalRows, IDC_CMP_SHOW_EQUAL));
     bench::StopProbe();
+    gSampling = false;
+    if (sampler) WaitForSingleObject(sampler, INFINITE);
+    if (sampler) CloseHandle(sampler);
+    double equalPeakMiB = gSampledPeakMiB.load();
     DeleteFileA(exported.c_str());
 
-    printf("korvane-bench-compare: %u contacts; best of %d runs each\n",
-           static_cast<unsigned>(host::DbContactCount()), arguments.runs);
-    printf("two contacts: %d rows shown (floor %d differences); the database and its export: %d rows (floor %d)\n",
-           contactRows, contactDifferences, databaseRows, databaseDifferences);
+    printf("korvane-bench-compare: %u contacts; best of %d runs each (the two contacts: of %d)\n",
+           static_cast<unsigned>(host::DbContactCount()), arguments.runs, arguments.runs * kContactsRunsPerRun);
+    printf("two contacts: %d rows shown (floor %d differences of %d settings); the database and its export: %d rows "
+           "(floor %d of %d)\n",
+           contactRows, contactDifferences, contactSettings, databaseRows, databaseDifferences, databaseSettings);
     if (contactRows != contactDifferences || databaseRows != databaseDifferences)
         printf("WARNING: the window and its floor disagree about the differences\n");
     bool met = bench::PrintRatio("CompareContacts", contacts, contactsFloor, kTarget);
     met = bench::PrintRatio("CompareDatabase", database, databaseFloor, kTarget) && met;
     printf("of the window's time: a worker started and ended %.1f ms; the %d rows in view repainted %.1f ms\n",
            costs.worker.Best(), costs.rowsInView, costs.repaint.Best());
+    printf("peak memory of the process %.0f MiB (committed), %.0f MiB of it before the comparisons\n", peakMiB,
+           loadedMiB);
     met = bench::PrintLatency("CompareContacts", kContactsPhase, kLatencyTargetMs) && met;
     met = bench::PrintLatency("CompareDatabase", kDatabasePhase, kLatencyTargetMs) && met;
+    printf("for reading, no target: the database with equal settings shown, %d rows of %d settings\n", equalRows,
+           equalSettings);
+    bench::PrintRatio("CompareEqualShown", equalShown, equalShownFloor, kTarget);
+    printf("peak memory of the process by then %.0f MiB (committed; the heap keeps what the floor freed)\n", equalPeakMiB);
+    bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs);
     bench::StopPluginAndHost();
     return met ? 0 : 1;
 }

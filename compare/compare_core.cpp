@@ -22,32 +22,30 @@ void Progress(const CompareControl& control, unsigned done, unsigned total) {
 }
 
 // Every setting the contact holds in the module, in the host's order.
-void ReadModule(HostContact contact, const char* module, const std::string& block, std::vector<CompareEntry>* entries) {
+void ReadModule(HostContact contact, const char* module, uint32_t block, SideSettings* settings) {
     NameList names = {};
     ListSettings(contact, module, &names);
+    uint32_t moduleNumber = NameNumber(&settings->names, module);
     for (const NameNode* node = names.head; node; node = node->next) {
         ReadValue read(contact, module, node->text);
         if (!read.ok() || !TypeName(read.value().type)) continue;
-        CompareEntry entry;
-        entry.block = block;
-        entry.module = module;
-        entry.name = node->text;
-        entry.value = StoreValue(read.value());
-        entries->push_back(std::move(entry));
+        settings->entries.push_back(
+            CompareEntry{block, moduleNumber, NameNumber(&settings->names, node->text), StoreValue(read.value())});
     }
     FreeNameList(&names);
 }
 
 // The modules a contact side reads: the one named, or every module of the database.
 bool ReadContact(HostContact contact, const CompareSide& side, const std::string& block, const NameList& modules,
-                 const CompareControl& control, std::vector<CompareEntry>* entries) {
+                 const CompareControl& control, SideSettings* settings) {
+    uint32_t blockNumber = NameNumber(&settings->names, block.c_str());
     if (!side.module.empty()) {
-        ReadModule(contact, side.module.c_str(), block, entries);
+        ReadModule(contact, side.module.c_str(), blockNumber, settings);
         return GoOn(control);
     }
     for (const NameNode* module = modules.head; module; module = module->next) {
         if (!GoOn(control)) return false;
-        ReadModule(contact, module->text, block, entries);
+        ReadModule(contact, module->text, blockNumber, settings);
     }
     return true;
 }
@@ -67,14 +65,14 @@ std::vector<HostContact> AllContacts() {
 bool ReadDatabase(const CompareSide& side, const NameList& modules, const CompareControl& control,
                   SideSettings* settings) {
     std::vector<HostContact> contacts = AllContacts();
-    std::vector<std::string> seen;
+    BlocksSeen seen;
     unsigned total = static_cast<unsigned>(contacts.size());
     for (unsigned i = 0; i < total; ++i) {
         char label[kContactLabelSize] = "Settings";
         if (contacts[i] != 0) ContactLabel(contacts[i], label, sizeof label);
         std::string block = BlockName(label, &seen);
         settings->contacts.emplace_back(block, contacts[i]);
-        if (!ReadContact(contacts[i], side, block, modules, control, &settings->entries)) return false;
+        if (!ReadContact(contacts[i], side, block, modules, control, settings)) return false;
         Progress(control, i + 1, total);
     }
     return true;
@@ -84,15 +82,15 @@ struct FileReading {
     const CompareSide* side;
     const CompareControl* control;
     SideSettings* settings;
-    std::vector<std::string> seen;
-    std::string block;
+    BlocksSeen seen;
+    uint32_t block = 0;
     unsigned sinceCheck = 0;
     bool stopped = false;
 };
 
 void OnFileBlock(void* context, const char* label) {
     FileReading* reading = static_cast<FileReading*>(context);
-    reading->block = BlockName(label, &reading->seen);
+    reading->block = NameNumber(&reading->settings->names, BlockName(label, &reading->seen).c_str());
 }
 
 void OnFileSetting(void* context, const char* module, const char* name, const SettingValue& value) {
@@ -103,12 +101,9 @@ void OnFileSetting(void* context, const char* module, const char* name, const Se
         reading->stopped = !GoOn(*reading->control);
     }
     if (!reading->side->module.empty() && reading->side->module != module) return;
-    CompareEntry entry;
-    entry.block = reading->block;
-    entry.module = module;
-    entry.name = name;
-    entry.value = StoreValue(value);
-    reading->settings->entries.push_back(std::move(entry));
+    NameTable* names = &reading->settings->names;
+    reading->settings->entries.push_back(
+        CompareEntry{reading->block, NameNumber(names, module), NameNumber(names, name), StoreValue(value)});
 }
 
 void OnFileSkipped(void* context, const char*) { ++static_cast<FileReading*>(context)->settings->skippedLines; }
@@ -120,6 +115,7 @@ bool ReadFileSide(const CompareSide& side, const CompareControl& control, SideSe
         return GoOn(control);
     }
     FileReading reading;
+    reading.block = NameNumber(&settings->names, "");
     reading.side = &side;
     reading.control = &control;
     reading.settings = settings;
@@ -131,8 +127,33 @@ bool ReadFileSide(const CompareSide& side, const CompareControl& control, SideSe
     return !reading.stopped && GoOn(control);
 }
 
+// Renumbers the side's names in byte order of their texts, and its entries
+// with them, so that sorting compares numbers instead of texts. The table
+// then only turns numbers into texts.
+void NumberInOrder(SideSettings* side) {
+    std::vector<std::string>& texts = side->names.texts;
+    std::vector<uint32_t> order(texts.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+    std::vector<uint32_t> place(texts.size());
+    std::vector<std::string> sorted(texts.size());
+    for (uint32_t i = 0; i < order.size(); ++i) {
+        place[order[i]] = i;
+        sorted[i].swap(texts[order[i]]);
+    }
+    texts.swap(sorted);
+    std::unordered_map<std::string, uint32_t>().swap(side->names.numbers);
+    for (CompareEntry& entry : side->entries) {
+        entry.block = place[entry.block];
+        entry.module = place[entry.module];
+        entry.name = place[entry.name];
+    }
+}
+
 bool EntryLess(const CompareEntry& a, const CompareEntry& b) {
-    return KeyLess(a.block, a.module, a.name, b.block, b.module, b.name);
+    if (a.block != b.block) return a.block < b.block;
+    if (a.module != b.module) return a.module < b.module;
+    return a.name < b.name;
 }
 
 bool SameKey(const CompareEntry& a, const CompareEntry& b) {
@@ -140,7 +161,9 @@ bool SameKey(const CompareEntry& a, const CompareEntry& b) {
 }
 
 // Sorted by key; of a key met twice the last one read stays.
-void SortEntries(std::vector<CompareEntry>* entries) {
+void SortEntries(SideSettings* side) {
+    NumberInOrder(side);
+    std::vector<CompareEntry>* entries = &side->entries;
     std::stable_sort(entries->begin(), entries->end(), EntryLess);
     size_t kept = 0;
     for (size_t i = 0; i < entries->size(); ++i) {
@@ -151,27 +174,48 @@ void SortEntries(std::vector<CompareEntry>* entries) {
     entries->resize(kept);
 }
 
-void DropBlocks(std::vector<CompareEntry>* entries) {
-    for (CompareEntry& entry : *entries) entry.block.clear();
+void DropBlocks(SideSettings* side) {
+    uint32_t none = NameNumber(&side->names, "");
+    for (CompareEntry& entry : side->entries) entry.block = none;
 }
 
-CompareRow RowOf(CompareEntry* entry, bool left) {
+// The order of two entries of different sides, by their texts.
+int CompareAcross(const SideSettings& a, const CompareEntry& x, const SideSettings& b, const CompareEntry& y) {
+    const std::vector<std::string>& textsA = a.names.texts;
+    const std::vector<std::string>& textsB = b.names.texts;
+    int order = textsA[x.block].compare(textsB[y.block]);
+    if (order == 0) order = textsA[x.module].compare(textsB[y.module]);
+    if (order == 0) order = textsA[x.name].compare(textsB[y.name]);
+    return order;
+}
+
+CompareRow RowOf(const SideSettings& side, CompareEntry* entry, bool left) {
     CompareRow row;
-    row.block = std::move(entry->block);
-    row.module = std::move(entry->module);
-    row.name = std::move(entry->name);
+    row.block = side.names.texts[entry->block];
+    row.module = side.names.texts[entry->module];
+    row.name = side.names.texts[entry->name];
     (left ? row.left : row.right) = std::move(entry->value);
     return row;
 }
 
+template <typename T>
+void Release(T* container) {
+    T().swap(*container);
+}
+
 }  // namespace
 
-std::string BlockName(const std::string& label, std::vector<std::string>* seen) {
+uint32_t NameNumber(NameTable* table, const char* text) {
+    auto known = table->numbers.emplace(text, static_cast<uint32_t>(table->texts.size()));
+    if (known.second) table->texts.push_back(known.first->first);
+    return known.first->second;
+}
+
+std::string BlockName(const std::string& label, BlocksSeen* seen) {
     std::string name = label;
     std::replace(name.begin(), name.end(), '\r', ' ');
     std::replace(name.begin(), name.end(), '\n', ' ');
-    int times = static_cast<int>(std::count(seen->begin(), seen->end(), name));
-    seen->push_back(name);
+    int times = (*seen)[name]++;
     return times == 0 ? name : name + " #" + std::to_string(times + 1);
 }
 
@@ -183,7 +227,7 @@ bool ReadSide(const CompareSide& side, const CompareControl& control, SideSettin
     if (side.kind == kSideDatabase) {
         done = ReadDatabase(side, modules, control, settings);
     } else {
-        done = ReadContact(side.contact, side, std::string(), modules, control, &settings->entries);
+        done = ReadContact(side.contact, side, std::string(), modules, control, settings);
         Progress(control, 1, 1);
     }
     FreeNameList(&modules);
@@ -206,37 +250,54 @@ bool KeyLess(const std::string& blockA, const std::string& moduleA, const std::s
     return nameA.compare(nameB) < 0;
 }
 
-std::vector<CompareRow> MergeSides(const CompareSide& leftSide, SideSettings* left, const CompareSide& rightSide,
-                                   SideSettings* right) {
+CompareResult MergeSides(const CompareSide& leftSide, SideSettings* left, const CompareSide& rightSide,
+                         SideSettings* right, bool keepEqual) {
     if (!BlocksCompared(leftSide, rightSide)) {
-        DropBlocks(&left->entries);
-        DropBlocks(&right->entries);
+        DropBlocks(left);
+        DropBlocks(right);
     }
-    SortEntries(&left->entries);
-    SortEntries(&right->entries);
-    std::vector<CompareRow> rows;
-    rows.reserve(std::max(left->entries.size(), right->entries.size()));
+    SortEntries(left);
+    SortEntries(right);
+    CompareResult result;
+    result.equalKept = keepEqual;
+    std::vector<CompareEntry>& lefts = left->entries;
+    std::vector<CompareEntry>& rights = right->entries;
     size_t l = 0, r = 0;
-    while (l < left->entries.size() || r < right->entries.size()) {
-        if (r == right->entries.size() || (l < left->entries.size() && EntryLess(left->entries[l], right->entries[r]))) {
-            rows.push_back(RowOf(&left->entries[l++], true));
-        } else if (l == left->entries.size() || EntryLess(right->entries[r], left->entries[l])) {
-            rows.push_back(RowOf(&right->entries[r++], false));
+    while (l < lefts.size() || r < rights.size()) {
+        int order = l == lefts.size() ? 1 : r == rights.size() ? -1 : CompareAcross(*left, lefts[l], *right, rights[r]);
+        if (order < 0) {
+            ++result.counts[kOnlyLeft];
+            result.rows.push_back(RowOf(*left, &lefts[l++], true));
+        } else if (order > 0) {
+            ++result.counts[kOnlyRight];
+            result.rows.push_back(RowOf(*right, &rights[r++], false));
         } else {
-            CompareRow row = RowOf(&left->entries[l++], true);
-            row.right = std::move(right->entries[r++].value);
-            rows.push_back(std::move(row));
+            CompareEntry& a = lefts[l++];
+            CompareEntry& b = rights[r++];
+            if (a.value.type != b.value.type) {
+                ++result.counts[kDifferentType];
+            } else if (!SameValue(a.value, b.value)) {
+                ++result.counts[kDifferentValue];
+            } else {
+                ++result.counts[kEqual];
+                if (!keepEqual) continue;
+            }
+            CompareRow row = RowOf(*left, &a, true);
+            row.right = std::move(b.value);
+            result.rows.push_back(std::move(row));
         }
     }
-    left->entries.clear();
-    right->entries.clear();
-    return rows;
+    Release(&left->entries);
+    Release(&right->entries);
+    Release(&left->names.texts);
+    Release(&right->names.texts);
+    return result;
 }
 
 bool CompareSides(const CompareSide& leftSide, const CompareSide& rightSide, const CompareControl& control,
-                  SideSettings* left, SideSettings* right, std::vector<CompareRow>* rows) {
+                  bool keepEqual, SideSettings* left, SideSettings* right, CompareResult* result) {
     if (!ReadSide(leftSide, control, left) || !ReadSide(rightSide, control, right)) return false;
-    *rows = MergeSides(leftSide, left, rightSide, right);
+    *result = MergeSides(leftSide, left, rightSide, right, keepEqual);
     return true;
 }
 

@@ -13,18 +13,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "db/records.h"
 #include "db/stored_value.h"
 
-// A value copied out of the host or a file; type 0 when the side has none.
+// The block, module and setting names a side met, each held once: a side of
+// millions of settings repeats a few thousand names, and its entries refer to
+// them by number.
+struct NameTable {
+    std::vector<std::string> texts;
+    std::unordered_map<std::string, uint32_t> numbers;
+};
 
+uint32_t NameNumber(NameTable* table, const char* text);
+
+// One setting read, its names as numbers in its side's table; a value copied
+// out of the host or a file.
 struct CompareEntry {
-    std::string block;
-    std::string module;
-    std::string name;
+    uint32_t block;
+    uint32_t module;
+    uint32_t name;
     StoredValue value;
 };
 
@@ -41,6 +52,7 @@ struct CompareSide {
 typedef std::vector<std::pair<std::string, HostContact>> BlockContacts;
 
 struct SideSettings {
+    NameTable names;
     std::vector<CompareEntry> entries;      // in the order read; MergeSides sorts them
     BlockContacts contacts;
     int skippedLines = 0;       // lines of a file that the import would skip
@@ -60,7 +72,8 @@ bool ReadSide(const CompareSide& side, const CompareControl& control, SideSettin
 
 // The block of a contact as both sides name it: "Settings", or its label with
 // line breaks as spaces; a label met before gets " #2", " #3" and so on.
-std::string BlockName(const std::string& label, std::vector<std::string>* seen);
+typedef std::unordered_map<std::string, int> BlocksSeen;
+std::string BlockName(const std::string& label, BlocksSeen* seen);
 
 enum RowState { kOnlyLeft, kOnlyRight, kDifferentValue, kDifferentType, kEqual, kStateCount };
 
@@ -77,15 +90,23 @@ RowState StateOf(const CompareRow& row);
 bool KeyLess(const std::string& blockA, const std::string& moduleA, const std::string& nameA,
              const std::string& blockB, const std::string& moduleB, const std::string& nameB);
 
+// The merged sides: the rows in key order and how many settings are in each
+// state. Equal settings are only counted unless they were asked for.
+struct CompareResult {
+    std::vector<CompareRow> rows;
+    int counts[kStateCount] = {};
+    bool equalKept = false;
+};
+
 // Sorts both sides (a setting met twice counts as its last value, as an
 // import would leave it) and merges them into rows in key order; the entries
-// are moved out. Blocks are dropped first when either side is a single contact.
-std::vector<CompareRow> MergeSides(const CompareSide& leftSide, SideSettings* left, const CompareSide& rightSide,
-                                   SideSettings* right);
+// are freed. Blocks are dropped first when either side is a single contact.
+CompareResult MergeSides(const CompareSide& leftSide, SideSettings* left, const CompareSide& rightSide,
+                         SideSettings* right, bool keepEqual);
 
 // Both sides read and merged; false when stopped.
 bool CompareSides(const CompareSide& leftSide, const CompareSide& rightSide, const CompareControl& control,
-                  SideSettings* left, SideSettings* right, std::vector<CompareRow>* rows);
+                  bool keepEqual, SideSettings* left, SideSettings* right, CompareResult* result);
 
 // False when either side is a single contact: blocks are then not compared.
 bool BlocksCompared(const CompareSide& left, const CompareSide& right);

@@ -23,7 +23,6 @@
 #include "ops/contact_label.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
-#include "plugin/worker.h"
 #include "res/resource.h"
 #include "transfer/ask_file.h"
 #include "transfer/settings_text.h"
@@ -44,6 +43,11 @@ const size_t kQuestionSize = 256;
 const size_t kPathSize = 260;
 const int kMinWidth = 520;
 const int kMinHeight = 300;
+// A run that ends sooner leaves the button, the commands, the progress bar
+// and the status as they were: under Wine each of them repaints in software,
+// which costs a small comparison a third of its time again.
+const UINT kQuietRunMs = 50;
+const UINT_PTR kRunningLookTimer = 1;
 
 enum Column { kColumnContact, kColumnModule, kColumnSetting, kColumnLeftType, kColumnLeftValue,
               kColumnRightType, kColumnRightValue, kColumnState, kColumnCount };
@@ -67,12 +71,18 @@ struct CompareState {
     CompareSide left, right;            // the sides of the rows shown
     SideSettings leftSettings, rightSettings;
     std::vector<CompareRow> rows;       // key order
+    bool equalKept = false;             // rows hold the equal settings too
+    int hiddenEqual = 0;                // equal settings not held as rows
+    int rowCounts[kStateCount] = {};    // the rows' states
+    bool rerun = false;                 // a change the rows cannot follow: compare again
     std::vector<size_t> shown;          // the list's rows, in the order shown
     bool compared = false;
     int sortColumn = -1;
     bool descending = false;
     std::vector<NotedChange> held;      // changes noted while a run goes on
     std::string cell;                   // the text handed to the list last
+    int viewTop = -1;                   // the rows in view as last drawn, from this one on,
+    std::vector<std::string> viewTexts; // each row's cells one after another
 };
 
 HWND gWindow = nullptr;
@@ -155,9 +165,21 @@ bool Matches(const CompareRow& row, const std::string& filter) {
            ContainsIgnoringCase(ValueText(row.right).c_str(), filter.c_str());
 }
 
+// A static control repaints on every new text, the same one too.
+void SetStatus(HWND window, const char* text) {
+    HWND status = GetDlgItem(window, IDC_CMP_STATUS);
+    if (WindowText(status) != text) SetWindowTextA(status, text);
+}
+
+void CountRows(CompareState* state) {
+    std::fill(state->rowCounts, state->rowCounts + kStateCount, 0);
+    for (const CompareRow& row : state->rows) ++state->rowCounts[StateOf(row)];
+}
+
 void ShowStatus(HWND window, const CompareState& state) {
-    int counts[kStateCount] = {};
-    for (const CompareRow& row : state.rows) ++counts[StateOf(row)];
+    int counts[kStateCount];
+    std::copy(state.rowCounts, state.rowCounts + kStateCount, counts);
+    counts[kEqual] += state.hiddenEqual;
     static const char kFormat[] = "Only left: %d   Only right: %d   Different value: %d   Different type: %d   Equal: %d";
     char status[kStatusSize];
     FormatText(status, sizeof status, CheckedFormat(Translate(kFormat), kFormat), counts[kOnlyLeft], counts[kOnlyRight],
@@ -173,7 +195,7 @@ void ShowStatus(HWND window, const CompareState& state) {
         text += "   ";
         text += Translate("The file could not be read.");
     }
-    SetDlgItemTextA(window, IDC_CMP_STATUS, text.c_str());
+    SetStatus(window, text.c_str());
 }
 
 struct RowKey {
@@ -199,19 +221,40 @@ std::vector<size_t> SelectedRows(HWND window, const CompareState& state) {
     return chosen;
 }
 
-// The rows in view, and only those, in one stroke: invalidating the whole
-// list would take its header along, whose repaint under Wine costs more than
-// the rows', and invalidating row by row costs a call to the server each.
-void RedrawVisibleRows(HWND list) {
+// The rows in view whose texts differ from what was drawn there last, and
+// only those, in one stroke from the first to the last: most changes leave
+// most of the view as it was (the same comparison run again, a followed
+// change), and under Wine each row's cells cost a repaint drawn in software.
+// Invalidating the whole list would take its header along, whose repaint
+// costs more than the rows', and invalidating row by row costs a call to the
+// server each.
+void RedrawChangedRows(HWND list, CompareState* state) {
     int count = ListView_GetItemCount(list);
-    if (count <= 0) return;
-    int top = ListView_GetTopIndex(list);
+    int top = count > 0 ? ListView_GetTopIndex(list) : 0;
     int last = std::min(count - 1, top + ListView_GetCountPerPage(list));
-    RECT first, end, client;
-    if (!ListView_GetItemRect(list, top, &first, LVIR_BOUNDS) || !ListView_GetItemRect(list, last, &end, LVIR_BOUNDS))
-        return;
+    std::vector<std::string> texts;
+    for (int item = top; item <= last; ++item)
+        for (int column = 0; column < kColumnCount; ++column)
+            texts.push_back(CellText(state->rows[state->shown[static_cast<size_t>(item)]], column));
+    int first = -1, end = -1;
+    for (int item = top; item <= last; ++item) {
+        size_t at = static_cast<size_t>(item - top) * kColumnCount;
+        bool same = state->viewTop == top && at + kColumnCount <= state->viewTexts.size() &&
+                    std::equal(texts.begin() + at, texts.begin() + at + kColumnCount, state->viewTexts.begin() + at);
+        if (same) continue;
+        if (first < 0) first = item;
+        end = item;
+    }
+    bool lost = state->viewTop != top || state->viewTexts.size() > texts.size();     // rows gone from the view
+    state->viewTop = top;
+    state->viewTexts.swap(texts);
+    if (first < 0 && !lost) return;
+    RECT client, from, to;
     GetClientRect(list, &client);
-    RECT rows = {client.left, std::max(first.top, client.top), client.right, std::min(end.bottom, client.bottom)};
+    RECT rows = client;
+    if (first >= 0 && ListView_GetItemRect(list, first, &from, LVIR_BOUNDS)) rows.top = std::max(from.top, client.top);
+    else if (count > 0 && ListView_GetItemRect(list, count - 1, &from, LVIR_BOUNDS)) rows.top = from.bottom;
+    if (!lost && ListView_GetItemRect(list, end, &to, LVIR_BOUNDS)) rows.bottom = std::min(to.bottom, client.bottom);
     if (rows.top < rows.bottom) InvalidateRect(list, &rows, TRUE);
 }
 
@@ -225,9 +268,15 @@ void ApplyView(HWND window, CompareState* state) {
     bool showEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
     std::string filter = WindowText(GetDlgItem(window, IDC_CMP_FILTER));
     state->shown.clear();
-    for (size_t i = 0; i < state->rows.size(); ++i) {
-        const CompareRow& row = state->rows[i];
-        if ((showEqual || StateOf(row) != kEqual) && Matches(row, filter)) state->shown.push_back(i);
+    if (showEqual && filter.empty()) {
+        // Every row, as many as there are settings: no state or text is looked at.
+        state->shown.resize(state->rows.size());
+        for (size_t i = 0; i < state->shown.size(); ++i) state->shown[i] = i;
+    } else {
+        for (size_t i = 0; i < state->rows.size(); ++i) {
+            const CompareRow& row = state->rows[i];
+            if ((showEqual || StateOf(row) != kEqual) && Matches(row, filter)) state->shown.push_back(i);
+        }
     }
     SortShown(state);
     HWND list = List(window);
@@ -246,7 +295,7 @@ void ApplyView(HWND window, CompareState* state) {
             if (found && place[index] >= 0) ListView_SetItemState(list, place[index], LVIS_SELECTED, LVIS_SELECTED);
         }
     }
-    RedrawVisibleRows(list);
+    RedrawChangedRows(list, state);
     ShowStatus(window, *state);
 }
 
@@ -342,54 +391,78 @@ void Browse(HWND window, bool left) {
 
 // ---- running ----
 
-void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes);
+// `stopped`: the user stopped a run, and no change makes the window compare again.
+void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes, bool stopped = false);
+
+// Under Wine enabling a control costs a call to the server even when it stays as it is.
+void Enable(HWND window, int control, bool enabled) {
+    HWND item = GetDlgItem(window, control);
+    if ((IsWindowEnabled(item) != FALSE) != enabled) EnableWindow(item, enabled);
+}
 
 void EnableCommands(HWND window, const CompareState& state, bool running) {
     bool ready = state.compared && !running;
-    EnableWindow(GetDlgItem(window, IDC_CMP_COPY_RIGHT), ready && state.right.kind != kSideFile);
-    EnableWindow(GetDlgItem(window, IDC_CMP_COPY_LEFT), ready && state.left.kind != kSideFile);
-    EnableWindow(GetDlgItem(window, IDC_CMP_SAVE), ready);
+    Enable(window, IDC_CMP_COPY_RIGHT, ready && state.right.kind != kSideFile);
+    Enable(window, IDC_CMP_COPY_LEFT, ready && state.left.kind != kSideFile);
+    Enable(window, IDC_CMP_SAVE, ready);
 }
 
 void SetRunButton(HWND window, bool running) {
-    SetDlgItemTextA(window, IDC_CMP_RUN, Translate(running ? "Stop" : "Compare"));
+    const char* text = Translate(running ? "Stop" : "Compare");
+    HWND button = GetDlgItem(window, IDC_CMP_RUN);
+    if (WindowText(button) != text) SetWindowTextA(button, text);
+}
+
+void ShowRunEnded(HWND window) {
+    KillTimer(window, kRunningLookTimer);
+    SetRunButton(window, false);
+    if (SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_GETPOS, 0, 0) != 1000)
+        SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 1000, 0);
+}
+
+// A run still going after kQuietRunMs shows that it runs.
+void ShowRunning(HWND window, const CompareState& state) {
+    KillTimer(window, kRunningLookTimer);
+    if (!RunningCompare()) return;
+    SetRunButton(window, true);
+    EnableCommands(window, state, true);
+    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
+    SetStatus(window, Translate("Comparing..."));
 }
 
 void StopRun(HWND window, CompareState* state) {
     SetRunningCompare(0);
     // The rows shown are still those of the last comparison: their changes are followed again.
     FollowSides(window, state->compared ? &state->left : nullptr, state->compared ? &state->right : nullptr);
-    SetRunButton(window, false);
+    ShowRunEnded(window);
     EnableCommands(window, *state, false);
     std::vector<NotedChange> held;
     held.swap(state->held);
-    if (!held.empty()) ApplyChanges(window, state, held);
-    SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Stopped."));
+    if (!held.empty()) ApplyChanges(window, state, held, true);
+    SetStatus(window, Translate("Stopped."));
 }
 
-void StartRun(HWND window, CompareState* state) {
+void StartRun(HWND window, CompareState* state, const CompareSide& left, const CompareSide& right) {
     CompareJob* job = new CompareJob;
     job->window = window;
     if (++gLastRun <= 0) gLastRun = 1;
     job->run = gLastRun;
-    job->left = ReadSideChoice(window, true);
-    job->right = ReadSideChoice(window, false);
+    job->left = left;
+    job->right = right;
+    job->keepEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
     SetRunningCompare(job->run);
     // Changes from now on are kept for the result: none falls between the reads and the rows.
     FollowSides(window, &job->left, &job->right);
     state->held.clear();
-    if (StartWorker(CompareWorker, 0, reinterpret_cast<uintptr_t>(job)) == static_cast<uintptr_t>(-1)) {
+    if (!QueueCompare(job)) {
         delete job;
         StopRun(window, state);
         return;
     }
-    // The worker reads while the controls change: its result is taken only
-    // when this thread next looks at its messages, after these.
-    SetRunButton(window, true);
-    EnableCommands(window, *state, true);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETRANGE32, 0, 1000);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
-    SetDlgItemTextA(window, IDC_CMP_STATUS, Translate("Comparing..."));
+    // Its result is taken when this thread next looks at its messages. The
+    // button stops the run, and copying and saving do nothing, while a run
+    // goes on, whether they show it yet or not.
+    SetTimer(window, kRunningLookTimer, kQuietRunMs, nullptr);
 }
 
 void OnRunButton(HWND window, CompareState* state) {
@@ -397,7 +470,25 @@ void OnRunButton(HWND window, CompareState* state) {
         StopRun(window, state);
         return;
     }
-    StartRun(window, state);
+    StartRun(window, state, ReadSideChoice(window, true), ReadSideChoice(window, false));
+}
+
+// The shown rows compared again, for what they cannot show as they are.
+void CompareAgain(HWND window, CompareState* state) {
+    state->rerun = false;
+    if (state->compared && !RunningCompare()) StartRun(window, state, state->left, state->right);
+}
+
+// Equal settings are held as rows only when they are shown: ticking the box
+// compares again to bring them in.
+void OnShowEqual(HWND window, CompareState* state) {
+    if (!state->compared) return;
+    bool showEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
+    if (showEqual && !state->equalKept) {
+        CompareAgain(window, state);
+        return;
+    }
+    ApplyView(window, state);
 }
 
 // The contact column shows only when rows of several contacts are compared.
@@ -412,8 +503,7 @@ void SetContactColumn(HWND list, bool shown) {
 BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     if (!job || job->run != RunningCompare()) return FALSE;
     SetRunningCompare(0);
-    SetRunButton(window, false);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 1000, 0);
+    ShowRunEnded(window);
     if (!job->finished) {
         StopRun(window, state);
         return FALSE;
@@ -423,7 +513,11 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     std::swap(state->right, job->right);
     std::swap(state->leftSettings, job->leftSettings);
     std::swap(state->rightSettings, job->rightSettings);
-    std::swap(state->rows, job->rows);
+    std::swap(state->rows, job->result.rows);
+    state->equalKept = job->result.equalKept;
+    state->hiddenEqual = state->equalKept ? 0 : job->result.counts[kEqual];
+    std::copy(job->result.counts, job->result.counts + kStateCount, state->rowCounts);
+    if (!state->equalKept) state->rowCounts[kEqual] = 0;
     state->compared = true;
     SetContactColumn(List(window), BlocksCompared(state->left, state->right));
     ApplyView(window, state);
@@ -431,6 +525,8 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     std::vector<NotedChange> held;
     held.swap(state->held);
     if (!held.empty()) ApplyChanges(window, state, held);
+    // The box was ticked while the run went on without the equal settings.
+    if (IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED && !state->equalKept) CompareAgain(window, state);
     return TRUE;
 }
 
@@ -450,6 +546,28 @@ bool KeyOrder(const RowKey& a, const RowKey& b) {
 // so a large batch costs one merge instead of an insertion per row.
 typedef std::map<RowKey, CompareRow, bool (*)(const RowKey&, const RowKey&)> AddedRows;
 
+// With the equal settings not held as rows, a setting with no row was equal
+// on both sides or held by neither. The side the change did not reach still
+// holds what it held: read back when it is a single contact, and the row's
+// setting no longer counts as a hidden equal one when it is there. Any other
+// side cannot be read back setting by setting (a file, the entire database
+// whose contacts' settings count as one), nor told from the side changed
+// when the change reaches both: false, and the rows are compared again.
+bool UntouchedSide(CompareState* state, bool left, const NotedChange& change, CompareRow* row) {
+    const CompareSide& side = left ? state->left : state->right;
+    std::string block;
+    bool reached = SideCovers(side, change.contact, change.module.c_str()) &&
+                   BlockOfContact(side, left ? state->leftSettings : state->rightSettings, change.contact, &block);
+    if (reached || side.kind != kSideContact) {
+        state->rerun = true;
+        return false;
+    }
+    StoredValue& value = left ? row->left : row->right;
+    if (side.module.empty() || side.module == row->module) value = CurrentValue(side.contact, row->module, row->name);
+    if (value.type != kTypeDeleted && state->hiddenEqual > 0) --state->hiddenEqual;
+    return true;
+}
+
 // Brings one side of the row the change names up to date: changed, gone, or new.
 void FollowSide(CompareState* state, bool left, const NotedChange& change, AddedRows* added) {
     const CompareSide& side = left ? state->left : state->right;
@@ -466,11 +584,12 @@ void FollowSide(CompareState* state, bool left, const NotedChange& change, Added
     if (!row) {
         auto at = added->find(key);
         if (at == added->end()) {
-            if (value.type == kTypeDeleted) return;
             CompareRow fresh;
             fresh.block = key.block;
             fresh.module = key.module;
             fresh.name = key.name;
+            if (!state->equalKept && !UntouchedSide(state, !left, change, &fresh)) return;
+            if (value.type == kTypeDeleted && (left ? fresh.right : fresh.left).type == kTypeDeleted) return;
             at = added->emplace(key, std::move(fresh)).first;
         }
         row = &at->second;
@@ -492,7 +611,7 @@ void MergeAdded(CompareState* state, AddedRows* added) {
     state->rows.erase(std::remove_if(state->rows.begin(), state->rows.end(), Empty), state->rows.end());
 }
 
-void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes) {
+void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChange>& changes, bool stopped) {
     if (RunningCompare()) {
         state->held.insert(state->held.end(), changes.begin(), changes.end());
         return;
@@ -504,7 +623,10 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
         FollowSide(state, false, change, &added);
     }
     MergeAdded(state, &added);
+    CountRows(state);
     ApplyView(window, state);
+    if (stopped) state->rerun = false;
+    if (state->rerun) CompareAgain(window, state);
 }
 
 // ---- copying and saving ----
@@ -600,6 +722,7 @@ BOOL Initialise(HWND window) {
     FillSideChoices(window);
     ChooseLeftFromMainWindow(window, GetWindow(window, GW_OWNER));
     EnableCommands(window, *state, false);
+    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETRANGE32, 0, 1000);
     RestorePlacement(window);
     RequestLayout(window);
     return TRUE;
@@ -653,7 +776,7 @@ void OnCommand(HWND window, int control, int notification) {
             DestroyWindow(window);
             break;
         case IDC_CMP_SHOW_EQUAL:
-            if (state->compared) ApplyView(window, state);
+            OnShowEqual(window, state);
             break;
         case IDC_CMP_FILTER:
             if (notification == EN_CHANGE && state->compared) ApplyView(window, state);
@@ -675,9 +798,11 @@ void OnCommand(HWND window, int control, int notification) {
 }
 
 // A running worker reads the flag 0 from now on and ends; what it sends then
-// goes nowhere, and it frees its job itself.
+// is not taken, and it frees its job itself. Its thread has ended before the
+// window is gone, so none is left to outlive the DLL.
 void OnDestroy(HWND window) {
     SetRunningCompare(0);
+    EndCompareThread();
     if (gWindow == window) {
         gWindow = nullptr;
         FollowSides(nullptr, nullptr, nullptr);
@@ -791,6 +916,9 @@ INT_PTR CALLBACK CompareWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             limits->ptMinTrackSize.y = kMinHeight;
             return FALSE;
         }
+        case WM_TIMER:
+            if (wParam == kRunningLookTimer && State(window)) ShowRunning(window, *State(window));
+            return TRUE;
         case WM_COMPAREPROGRESS:
             if (static_cast<long>(wParam) == RunningCompare())
                 SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(lParam), 0);

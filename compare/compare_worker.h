@@ -1,6 +1,10 @@
-// The comparison's worker thread.
+// The comparison's worker thread: one for the compare window's lifetime,
+// started at its first run and parked between runs, since under Wine a new
+// thread costs about a millisecond, a third of a small comparison.
 //
-// Threads: the worker reaches the window only by messages and by reading its
+// Threads: the host knows of the thread while it has runs to do (from
+// before QueueCompare returns until the last queued run has sent its
+// result), not while it is parked. The worker reaches the window only by messages and by reading its
 // running flag: the number of the run the window waits for, 0 when none
 // (written on the window's thread only). The worker reads on while the flag
 // is its own number, so Stop, a newer run or a closed window (which sets it
@@ -26,11 +30,18 @@ struct CompareJob {
     CompareSide right;
     SideSettings leftSettings;
     SideSettings rightSettings;
-    std::vector<CompareRow> rows;
+    bool keepEqual = false;     // rows for equal settings too ("Show equal settings")
+    CompareResult result;
     bool finished = false;      // read to the end, not stopped
 };
 
-void CompareWorker(uintptr_t job);
+// Hands the run to the thread (started now when none runs); false when no
+// thread could be started, and the job is then the caller's still.
+bool QueueCompare(CompareJob* job);
+// Ends the thread: runs still queued are dropped, the one under way ends at
+// its next look at the running flag (which the caller has set to 0). The
+// messages it sends meanwhile are answered; on the window's thread only.
+void EndCompareThread();
 
 // The run the compare window waits for, or 0; set on the window's thread only.
 long RunningCompare();

@@ -43,7 +43,9 @@ protected:
         rows_.clear();
         left_ = SideSettings();
         right_ = SideSettings();
-        EXPECT_TRUE(CompareSides(left, right, CompareControl(), &left_, &right_, &rows_));
+        CompareResult result;
+        EXPECT_TRUE(CompareSides(left, right, CompareControl(), true, &left_, &right_, &result));
+        rows_ = std::move(result.rows);
         std::map<std::string, RowState> states;
         for (const CompareRow& row : rows_) states[row.block + "|" + row.module + "/" + row.name] = StateOf(row);
         return states;
@@ -202,9 +204,9 @@ TEST_F(CompareTest, StoppingEndsTheReadingAndReportsIt) {
     control.context = &count;
     control.goOn = [](void* context) { return ++static_cast<Count*>(context)->asked < 3; };
     SideSettings left, right;
-    std::vector<CompareRow> rows;
-    EXPECT_FALSE(CompareSides(Database(), Contact(0), control, &left, &right, &rows));
-    EXPECT_TRUE(rows.empty());
+    CompareResult result;
+    EXPECT_FALSE(CompareSides(Database(), Contact(0), control, true, &left, &right, &result));
+    EXPECT_TRUE(result.rows.empty());
 }
 
 TEST_F(CompareTest, CopyingWritesTheSourceAndDeletesOnlyWhenAsked) {

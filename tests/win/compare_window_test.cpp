@@ -199,8 +199,9 @@ TEST_F(CompareWindowTest, EachStateOfEveryTypeAndAModuleOnOneSide) {
     EXPECT_NE(Status(window).find("Only left: 2"), std::string::npos) << Status(window);
     EXPECT_NE(Status(window).find("Different value: 5"), std::string::npos) << Status(window);
     EXPECT_NE(Status(window).find("Different type: 1"), std::string::npos) << Status(window);
-    // "Show equal settings" adds the rest, and takes them away again.
+    // "Show equal settings" compares again to add the rest, and takes them away again.
     Click(window, IDC_CMP_SHOW_EQUAL);
+    ASSERT_TRUE(host::PumpUntil([&] { return States(window).count("M/sameByte") == 1; }, kWait));
     EXPECT_EQ(States(window)["M/sameByte"], "equal");
     EXPECT_EQ(States(window)["Protocol/p"], "equal");
     Click(window, IDC_CMP_SHOW_EQUAL);
@@ -334,7 +335,7 @@ TEST_F(CompareWindowTest, TheNullContactAgainstAFileWithMalformedLines) {
 }
 
 TEST_F(CompareWindowTest, StopEndsTheRunAndShowsNoRows) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         HostContact contact = hostcall::AddContact();
         for (int k = 0; k < 40; ++k) hostcall::WriteDword(contact, "Bulk", ("s" + std::to_string(k)).c_str(), i * k);
     }
@@ -345,9 +346,14 @@ TEST_F(CompareWindowTest, StopEndsTheRunAndShowsNoRows) {
     Choose(window, IDC_CMP_LEFT_CONTACT, "Entire database");
     Choose(window, IDC_CMP_RIGHT_CONTACT, "Settings");
     Click(window, IDC_CMP_RUN);
+    // A run shows that it runs once it has lasted a moment.
     char text[64] = "";
-    GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
-    EXPECT_STREQ(text, "Stop");
+    ASSERT_TRUE(host::PumpUntil([&] {
+        GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
+        return std::string(text) == "Stop";
+    }, kWait));
+    EXPECT_EQ(Status(window), "Comparing...");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)));
     Click(window, IDC_CMP_RUN);
     GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
     EXPECT_STREQ(text, "Compare");
