@@ -394,7 +394,7 @@ int main(int argc, char** argv) {
     met = bench::PrintRatio("FillSettingsList", rows, rowsFloor, kRatioTarget) && met;
     // Half of the contact items deleted one by one and inserted again: the
     // ratio is shown for information; the window must still answer in time.
-    bench::PrintRatio("RefreshRelabelled", relabelled, refreshFloor, kRatioTarget);
+    bench::PrintReading("RefreshRelabelled", relabelled, refreshFloor);
     met = bench::PrintLatency("FillTree", kPhaseTree, kLatencyTargetMs) && met;
     met = bench::PrintLatency("RefreshTree", kPhaseRefresh, kLatencyTargetMs) && met;
     met = bench::PrintLatency("RefreshRelabelled", kPhaseRelabel, kLatencyTargetMs) && met;

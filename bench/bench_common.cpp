@@ -201,6 +201,12 @@ bool PrintRatio(const char* name, const Series& measured, const Series& floor, d
     return met;
 }
 
+void PrintReading(const char* name, const Series& measured, const Series& floor) {
+    double ratio = floor.Best() > 0 ? measured.Best() / floor.Best() : 0;
+    printf("%-17s %8.1f ms  floor %8.1f ms  ratio %4.2f (for reading, no target)  medians %.1f / %.1f ms\n", name,
+           measured.Best(), floor.Best(), ratio, measured.Median(), floor.Median());
+}
+
 bool PrintLatency(const char* name, int phase, double targetMs) {
     bool met = WorstLatency(phase) <= targetMs;
     printf("worst latency during %-17s %7.1f ms over %ld probes (target <= %.0f ms: %s)\n", name,

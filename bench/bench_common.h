@@ -79,6 +79,8 @@ long ProbeCount(int phase);
 
 // One line per measurement: best times, their ratio against the target, medians.
 bool PrintRatio(const char* name, const Series& measured, const Series& floor, double target);
+// The same line for a figure shown for reading only: no target, no verdict.
+void PrintReading(const char* name, const Series& measured, const Series& floor);
 bool PrintLatency(const char* name, int phase, double targetMs);
 
 // Every contact of the host's walk with the label and image the tree gives

@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     met = bench::PrintLatency("CompareDatabase", kDatabasePhase, kLatencyTargetMs) && met;
     printf("for reading, no target: the database with equal settings shown, %d rows of %d settings\n", equalRows,
            equalSettings);
-    bench::PrintRatio("CompareEqualShown", equalShown, equalShownFloor, kTarget);
+    bench::PrintReading("CompareEqualShown", equalShown, equalShownFloor);
     printf("peak memory of the process by then %.0f MiB (committed; the heap keeps what the floor freed)\n", equalPeakMiB);
     bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs);
     bench::StopPluginAndHost();
