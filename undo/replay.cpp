@@ -22,8 +22,8 @@ std::string KeyOf(const SettingChange& change) {
 // The contacts the step made: undoing it deletes them whole.
 std::set<HostContact> AddedContacts(const Step& step) {
     std::set<HostContact> added;
-    for (const Change& change : step.changes)
-        if (change.kind == ChangeKind::kContactAdded) added.insert(change.setting.contact);
+    for (size_t i = 0; i < ChangeCount(step); ++i)
+        if (ChangeKindAt(step, i) == ChangeKind::kContactAdded) added.insert(ChangeContactAt(step, i));
     return added;
 }
 
@@ -34,11 +34,6 @@ HostContact AddContact() {
 }
 
 bool DeleteContact(HostContact contact) { return CallHostService("DB/Contact/Delete", contact, 0) == 0; }
-
-void Charge(Step* step) {
-    step->bytes = 0;
-    for (const Change& change : step->changes) step->bytes += ChangeBytes(change);
-}
 
 Step Empty(const Step& like) {
     Step step;
@@ -58,7 +53,7 @@ public:
     }
 
     ReplayOutcome Run() {
-        size_t count = step_.changes.size();
+        size_t count = ChangeCount(step_);
         if (direction_ == Direction::kUndo) {
             std::set<HostContact> added = AddedContacts(step_);
             for (size_t i = count; i-- > 0;) Undo(i, added);
@@ -67,17 +62,17 @@ public:
         }
         // Undo gathered its records newest first; the stacks keep them in the order of the command.
         if (direction_ == Direction::kUndo) {
-            std::reverse(outcome_.done.changes.begin(), outcome_.done.changes.end());
-            std::reverse(outcome_.left.changes.begin(), outcome_.left.changes.end());
+            ReverseChanges(&outcome_.done);
+            ReverseChanges(&outcome_.left);
         }
         FollowEverywhere();
-        Charge(&outcome_.done);
-        Charge(&outcome_.left);
+        SealStep(&outcome_.done);
+        SealStep(&outcome_.left);
         return std::move(outcome_);
     }
 
 private:
-    void Keep(Step* step, Change change) { step->changes.push_back(std::move(change)); }
+    void Keep(Step* step, const Change& change) { AddChange(step, change); }
 
     void Fail(const Change& change, const SettingChange& setting) {
         Keep(&outcome_.left, change);
@@ -92,7 +87,7 @@ private:
         if (!setting.before.present() || !setting.after.present()) outcome_.treeChanged = true;
         const StoredValue& value = before ? setting.before : setting.after;
         if (WriteStored(setting.contact, setting.module.c_str(), setting.name.c_str(), value) == 0) {
-            Keep(&outcome_.done, std::move(change));
+            Keep(&outcome_.done, change);
         } else {
             Fail(change, setting);
         }
@@ -124,14 +119,14 @@ private:
     }
 
     void Undo(size_t i, const std::set<HostContact>& added) {
-        Change change = std::move(step_.changes[i]);
+        Change change = ChangeAt(step_, i);
         Resolve(&change);
         switch (change.kind) {
             case ChangeKind::kSetting:
                 // A setting the step wrote into a contact it made goes with the contact.
                 if (!change.setting.before.present() && added.count(change.setting.contact) &&
                     !Skipped(change.setting)) {
-                    Keep(&outcome_.done, std::move(change));
+                    CopyChange(step_, i, &outcome_.done);
                     return;
                 }
                 Setting(change, true);
@@ -179,7 +174,7 @@ private:
     }
 
     void Redo(size_t i) {
-        Change change = std::move(step_.changes[i]);
+        Change change = ChangeAt(step_, i);
         Resolve(&change);
         switch (change.kind) {
             case ChangeKind::kSetting:
@@ -223,12 +218,13 @@ private:
 
 std::vector<SettingChange> FindConflicts(const Step& step, Direction direction) {
     // Undo compares with what the step left last; redo with what it found first.
-    std::vector<std::string> keys(step.changes.size());
+    size_t count = ChangeCount(step);
+    std::vector<std::string> keys(count);
     std::unordered_map<std::string, size_t> deciding;
-    deciding.reserve(step.changes.size());
-    for (size_t i = 0; i < step.changes.size(); ++i) {
-        const Change& change = step.changes[i];
-        if (change.kind != ChangeKind::kSetting) continue;
+    deciding.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (ChangeKindAt(step, i) != ChangeKind::kSetting) continue;
+        Change change = ChangeAt(step, i);
         keys[i] = KeyOf(change.setting);
         if (direction == Direction::kUndo) {
             deciding[keys[i]] = i;
@@ -237,9 +233,9 @@ std::vector<SettingChange> FindConflicts(const Step& step, Direction direction) 
         }
     }
     std::vector<SettingChange> conflicts;
-    for (size_t i = 0; i < step.changes.size(); ++i) {
-        const Change& change = step.changes[i];
-        if (change.kind != ChangeKind::kSetting || deciding[keys[i]] != i) continue;
+    for (size_t i = 0; i < count; ++i) {
+        if (ChangeKindAt(step, i) != ChangeKind::kSetting || deciding[keys[i]] != i) continue;
+        Change change = ChangeAt(step, i);
         const SettingChange& setting = change.setting;
         const StoredValue& expected = direction == Direction::kUndo ? setting.after : setting.before;
         StoredValue now = ReadStored(setting.contact, setting.module.c_str(), setting.name.c_str());
