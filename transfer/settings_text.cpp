@@ -317,9 +317,18 @@ enum LineOutcome {
     kLineSkipped,
 };
 
-bool StartsWith(const char* line, const char* prefix) { return strncmp(line, prefix, strlen(prefix)) == 0; }
+// Every line passes these tests, most of them failing at the first byte:
+// they look at the bytes themselves rather than call the runtime for it.
+bool StartsWith(const char* line, const char* prefix) {
+    for (; *prefix; ++line, ++prefix)
+        if (*line != *prefix) return false;
+    return true;
+}
 
-bool IsBlank(const char* line) { return line[strspn(line, " \t")] == 0; }
+bool IsBlank(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == 0;
+}
 bool IsGlobalHeader(const char* line) { return StartsWith(line, "Settings"); }
 bool IsContactHeader(const char* line) { return StartsWith(line, "CONTACT:"); }
 bool IsModuleHeader(const char* line) { return line[0] == '[' && !strchr(line + 1, '='); }

@@ -1,6 +1,7 @@
 #include "undo/replay.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -18,6 +19,23 @@ std::string KeyOf(const SettingChange& change) {
     key += change.name;
     return key;
 }
+
+// Module numbers are the step's own, so equal keys of one step name one setting.
+struct KeyHash {
+    size_t operator()(const SettingKey& key) const {
+        // FNV-1a over the name, mixed with the contact and the module.
+        size_t hash = 2166136261u;
+        for (uint32_t i = 0; i < key.length; ++i) hash = (hash ^ static_cast<unsigned char>(key.name[i])) * 16777619u;
+        return hash ^ (static_cast<size_t>(key.contact) * 2654435761u) ^ (static_cast<size_t>(key.module) * 40503u);
+    }
+};
+
+struct SameKey {
+    bool operator()(const SettingKey& a, const SettingKey& b) const {
+        return a.contact == b.contact && a.module == b.module && a.length == b.length &&
+               memcmp(a.name, b.name, a.length) == 0;
+    }
+};
 
 // The contacts the step made: undoing it deletes them whole.
 std::set<HostContact> AddedContacts(const Step& step) {
@@ -219,22 +237,24 @@ private:
 std::vector<SettingChange> FindConflicts(const Step& step, Direction direction) {
     // Undo compares with what the step left last; redo with what it found first.
     size_t count = ChangeCount(step);
-    std::vector<std::string> keys(count);
-    std::unordered_map<std::string, size_t> deciding;
+    std::unordered_map<SettingKey, size_t, KeyHash, SameKey> deciding;
     deciding.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         if (ChangeKindAt(step, i) != ChangeKind::kSetting) continue;
-        Change change = ChangeAt(step, i);
-        keys[i] = KeyOf(change.setting);
+        SettingKey key = SettingKeyAt(step, i);
         if (direction == Direction::kUndo) {
-            deciding[keys[i]] = i;
+            deciding[key] = i;
         } else {
-            deciding.emplace(keys[i], i);
+            deciding.emplace(key, i);
         }
     }
+    // The settings are compared in the order the step changed them.
+    std::vector<size_t> order;
+    order.reserve(deciding.size());
+    for (const auto& entry : deciding) order.push_back(entry.second);
+    std::sort(order.begin(), order.end());
     std::vector<SettingChange> conflicts;
-    for (size_t i = 0; i < count; ++i) {
-        if (ChangeKindAt(step, i) != ChangeKind::kSetting || deciding[keys[i]] != i) continue;
+    for (size_t i : order) {
         Change change = ChangeAt(step, i);
         const SettingChange& setting = change.setting;
         const StoredValue& expected = direction == Direction::kUndo ? setting.after : setting.before;

@@ -179,9 +179,26 @@ uint32_t ModuleNumber(Step* step, const std::string& module) {
     return step->lastModule = number;
 }
 
+// Compared here, byte by byte: these names are short, and the runtime's
+// strlen and memcmp cost more in their calls than in their work.
+bool SameName(const std::string& name, const char* text) {
+    size_t length = name.size();
+    const char* bytes = name.data();
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] == 0 || bytes[i] != text[i]) return false;
+    return text[length] == 0;
+}
+
+size_t NameLength(const char* text) {
+    const char* end = text;
+    while (*end) ++end;
+    return static_cast<size_t>(end - text);
+}
+
 // Writes come in runs of one module: the one named last is looked at first.
 uint32_t ModuleNumber(Step* step, const char* module) {
-    if (step->lastModule < step->modules.size() && step->modules[step->lastModule] == module) return step->lastModule;
+    if (step->lastModule < step->modules.size() && SameName(step->modules[step->lastModule], module))
+        return step->lastModule;
     return ModuleNumber(step, std::string(module));
 }
 
@@ -254,6 +271,17 @@ ChangeKind ChangeKindAt(const Step& step, size_t index) {
 
 HostContact ChangeContactAt(const Step& step, size_t index) { return ContactIn(RecordAt(step, index)); }
 
+SettingKey SettingKeyAt(const Step& step, size_t index) {
+    const char* at = RecordAt(step, index) + 1;
+    SettingKey key;
+    memcpy(&key.contact, at, sizeof(HostContact));
+    at += sizeof(HostContact);
+    key.module = Take32(&at);
+    key.length = Take32(&at);
+    key.name = at;
+    return key;
+}
+
 Change ChangeAt(const Step& step, size_t index) {
     const char* at = RecordAt(step, index);
     Change change;
@@ -308,7 +336,7 @@ void AddSettingWrite(Step* step, HostContact contact, const char* module, const 
                      const SettingValue* after) {
     if (!module) module = "";
     if (!name) name = "";
-    size_t nameLength = strlen(name);
+    size_t nameLength = NameLength(name);
     uint8_t type = RecordType(after);
     size_t afterLength = type == kTypeString || type == kTypeBlob ? ValueLength(*after) : 0;
     size_t afterSize = type == kTypeDeleted ? 1 : type == kTypeString || type == kTypeBlob ? 1 + TextSize(afterLength) : 5;

@@ -78,6 +78,16 @@ Change ChangeAt(const Step& step, size_t index);
 ChangeKind ChangeKindAt(const Step& step, size_t index);
 HostContact ChangeContactAt(const Step& step, size_t index);
 
+// A setting's contact, module (by its number in the step) and name, the
+// name pointing into the step's record: which setting a change is about.
+struct SettingKey {
+    HostContact contact;
+    uint32_t module;
+    const char* name;
+    uint32_t length;
+};
+SettingKey SettingKeyAt(const Step& step, size_t index);
+
 // Appends a change; a deleted contact's held settings are taken as settings
 // of that contact.
 void AddChange(Step* step, const Change& change);
