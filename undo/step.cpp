@@ -116,9 +116,17 @@ void Put32(char** at, uint32_t number) {
     *at += 4;
 }
 
+// Names and most values are short: copied here, they cost less than a call
+// of the runtime's memcpy.
+const size_t kShortText = 32;
+
 void PutText(char** at, const char* text, size_t length) {
     Put32(at, static_cast<uint32_t>(length));
-    if (length) memcpy(*at, text, length);
+    if (length <= kShortText) {
+        for (size_t i = 0; i < length; ++i) (*at)[i] = text[i];
+    } else {
+        memcpy(*at, text, length);
+    }
     *at += length;
 }
 
