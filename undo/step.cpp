@@ -40,11 +40,13 @@ HostResult WriteStored(HostContact contact, const char* module, const char* sett
 
 namespace {
 
-// A record: kind (1 byte), contact, module number (4), name (its length in 4
-// bytes, then its bytes), then for a setting the value before and the value
-// after, for a deleted contact the count of its settings (4) and each as
-// module number, name and value before. A value: its type (1), then the
-// number (4) or the length (4) and the bytes; an absent value has no more.
+// A record: kind (1 byte), contact, module number (a count), name (its
+// length as a count, then its bytes), then for a setting the value before and
+// the value after, for a deleted contact the count of its settings and each
+// as module number, name and value before. A value: its type (1), then the
+// number (4) or the length (a count) and the bytes; an absent value has no
+// more. A count takes 7 bits a byte, low bits first, the top bit telling that
+// more follow: names, short values and module numbers take one byte.
 const size_t kFirstBlockSize = 256;
 const size_t kLargestBlockSize = 1024 * 1024;
 // What the heap adds to each block it hands out: its head, and the rounding up.
@@ -80,7 +82,13 @@ size_t CountBytes(const Step& step) {
 
 // ---- writing a record ----
 
-size_t TextSize(size_t length) { return 4 + length; }
+size_t CountSize(size_t count) {
+    size_t size = 1;
+    for (; count >= 0x80; count >>= 7) ++size;
+    return size;
+}
+
+size_t TextSize(size_t length) { return CountSize(length) + length; }
 
 size_t StoredSize(const StoredValue& value) {
     switch (value.type) {
@@ -116,12 +124,17 @@ void Put32(char** at, uint32_t number) {
     *at += 4;
 }
 
+void PutCount(char** at, size_t count) {
+    for (; count >= 0x80; count >>= 7) *(*at)++ = static_cast<char>((count & 0x7F) | 0x80);
+    *(*at)++ = static_cast<char>(count);
+}
+
 // Names and most values are short: copied here, they cost less than a call
 // of the runtime's memcpy.
 const size_t kShortText = 32;
 
 void PutText(char** at, const char* text, size_t length) {
-    Put32(at, static_cast<uint32_t>(length));
+    PutCount(at, length);
     if (length <= kShortText) {
         for (size_t i = 0; i < length; ++i) (*at)[i] = text[i];
     } else {
@@ -144,10 +157,10 @@ void PutHead(char** at, ChangeKind kind, HostContact contact, uint32_t module) {
     PutByte(at, static_cast<uint8_t>(kind));
     memcpy(*at, &contact, sizeof contact);
     *at += sizeof contact;
-    Put32(at, module);
+    PutCount(at, module);
 }
 
-const size_t kHeadSize = 1 + sizeof(HostContact) + 4;
+size_t HeadSize(uint32_t module) { return 1 + sizeof(HostContact) + CountSize(module); }
 
 void Recount(Step* step) { step->bytes = CountBytes(*step); }
 
@@ -219,6 +232,15 @@ uint32_t ModuleNumberOf(Step* step, const std::string& module) {
 
 uint8_t TakeByte(const char** at) { return static_cast<uint8_t>(*(*at)++); }
 
+uint32_t TakeCount(const char** at) {
+    uint32_t count = 0;
+    for (int shift = 0;; shift += 7) {
+        uint8_t byte = static_cast<uint8_t>(*(*at)++);
+        count |= static_cast<uint32_t>(byte & 0x7F) << shift;
+        if (!(byte & 0x80)) return count;
+    }
+}
+
 uint32_t Take32(const char** at) {
     uint32_t number;
     memcpy(&number, *at, 4);
@@ -227,7 +249,7 @@ uint32_t Take32(const char** at) {
 }
 
 void TakeText(const char** at, std::string* text) {
-    uint32_t length = Take32(at);
+    uint32_t length = TakeCount(at);
     text->assign(*at, length);
     *at += length;
 }
@@ -245,8 +267,12 @@ void TakeStored(const char** at, StoredValue* value) {
 void SkipStored(const char** at) {
     uint8_t type = TakeByte(at);
     if (type == kTypeDeleted) return;
-    uint32_t number = Take32(at);
-    if (type == kTypeString || type == kTypeBlob) *at += number;
+    if (type == kTypeString || type == kTypeBlob) {
+        uint32_t length = TakeCount(at);
+        *at += length;
+    } else {
+        *at += 4;
+    }
 }
 
 const char* RecordAt(const Step& step, size_t index) {
@@ -284,8 +310,8 @@ SettingKey SettingKeyAt(const Step& step, size_t index) {
     SettingKey key;
     memcpy(&key.contact, at, sizeof(HostContact));
     at += sizeof(HostContact);
-    key.module = Take32(&at);
-    key.length = Take32(&at);
+    key.module = TakeCount(&at);
+    key.length = TakeCount(&at);
     key.name = at;
     return key;
 }
@@ -296,16 +322,16 @@ Change ChangeAt(const Step& step, size_t index) {
     change.kind = static_cast<ChangeKind>(TakeByte(&at));
     memcpy(&change.setting.contact, at, sizeof(HostContact));
     at += sizeof(HostContact);
-    change.setting.module = step.modules[Take32(&at)];
+    change.setting.module = step.modules[TakeCount(&at)];
     TakeText(&at, &change.setting.name);
     TakeStored(&at, &change.setting.before);
     TakeStored(&at, &change.setting.after);
     if (change.kind != ChangeKind::kContactDeleted) return change;
-    uint32_t count = Take32(&at);
+    uint32_t count = TakeCount(&at);
     change.held.resize(count);
     for (SettingChange& held : change.held) {
         held.contact = change.setting.contact;
-        held.module = step.modules[Take32(&at)];
+        held.module = step.modules[TakeCount(&at)];
         TakeText(&at, &held.name);
         TakeStored(&at, &held.before);
     }
@@ -314,26 +340,27 @@ Change ChangeAt(const Step& step, size_t index) {
 
 void AddChange(Step* step, const Change& change) {
     const SettingChange& setting = change.setting;
-    size_t size = kHeadSize + TextSize(setting.name.size()) + StoredSize(setting.before) + StoredSize(setting.after);
     std::vector<uint32_t> modules;
+    size_t heldSize = 0;
     if (change.kind == ChangeKind::kContactDeleted) {
-        size += 4;
+        heldSize = CountSize(change.held.size());
         for (const SettingChange& held : change.held) {
-            size += 4 + TextSize(held.name.size()) + StoredSize(held.before);
             modules.push_back(ModuleNumberOf(step, held.module));
+            heldSize += CountSize(modules.back()) + TextSize(held.name.size()) + StoredSize(held.before);
         }
     }
     uint32_t module = ModuleNumberOf(step, setting.module);
-    char* at = Room(step, size);
+    char* at = Room(step, HeadSize(module) + TextSize(setting.name.size()) + StoredSize(setting.before) +
+                              StoredSize(setting.after) + heldSize);
     PutHead(&at, change.kind, setting.contact, module);
     PutText(&at, setting.name.data(), setting.name.size());
     PutStored(&at, setting.before);
     PutStored(&at, setting.after);
     if (change.kind == ChangeKind::kSetting) ++step->settings;
     if (change.kind != ChangeKind::kContactDeleted) return;
-    Put32(&at, static_cast<uint32_t>(change.held.size()));
+    PutCount(&at, change.held.size());
     for (size_t i = 0; i < change.held.size(); ++i) {
-        Put32(&at, modules[i]);
+        PutCount(&at, modules[i]);
         PutText(&at, change.held[i].name.data(), change.held[i].name.size());
         PutStored(&at, change.held[i].before);
     }
@@ -349,7 +376,7 @@ void AddSettingWrite(Step* step, HostContact contact, const char* module, const 
     size_t afterLength = type == kTypeString || type == kTypeBlob ? ValueLength(*after) : 0;
     size_t afterSize = type == kTypeDeleted ? 1 : type == kTypeString || type == kTypeBlob ? 1 + TextSize(afterLength) : 5;
     uint32_t number = ModuleNumber(step, module);
-    char* at = Room(step, kHeadSize + TextSize(nameLength) + StoredSize(before) + afterSize);
+    char* at = Room(step, HeadSize(number) + TextSize(nameLength) + StoredSize(before) + afterSize);
     PutHead(&at, ChangeKind::kSetting, contact, number);
     PutText(&at, name, nameLength);
     PutStored(&at, before);
@@ -372,18 +399,20 @@ void CopyChange(const Step& from, size_t index, Step* to) {
     }
     // A setting or a contact made: the record as it is, its module numbered in the other step.
     const char* record = RecordAt(from, index);
-    const char* end = record + kHeadSize;
-    end += Take32(&end);
+    const char* rest = record + 1 + sizeof(HostContact);
+    uint32_t module = TakeCount(&rest);
+    const char* end = rest;
+    uint32_t nameLength = TakeCount(&end);
+    end += nameLength;
     SkipStored(&end);
     SkipStored(&end);
-    uint32_t module;
-    memcpy(&module, record + 1 + sizeof(HostContact), 4);
+    ChangeKind kind = static_cast<ChangeKind>(static_cast<uint8_t>(*record));
     uint32_t number = ModuleNumberOf(to, from.modules[module]);
-    size_t size = static_cast<size_t>(end - record);
-    char* copy = Room(to, size);
-    memcpy(copy, record, size);
-    memcpy(copy + 1 + sizeof(HostContact), &number, 4);
-    if (static_cast<ChangeKind>(static_cast<uint8_t>(*record)) == ChangeKind::kSetting) ++to->settings;
+    size_t restSize = static_cast<size_t>(end - rest);
+    char* copy = Room(to, HeadSize(number) + restSize);
+    PutHead(&copy, kind, ContactIn(record), number);
+    memcpy(copy, rest, restSize);
+    if (kind == ChangeKind::kSetting) ++to->settings;
 }
 
 void ExpectChanges(Step* step, size_t changes) {

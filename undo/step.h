@@ -102,7 +102,7 @@ void ReverseChanges(Step* step);
 // Room for about this many changes' places, so a long step does not move them as it grows.
 void ExpectChanges(Step* step, size_t changes);
 // No change takes fewer bytes than this, its record and its place together.
-const size_t kSmallestRecordBytes = 23;
+const size_t kSmallestRecordBytes = 17;
 // Frees every record (the step stays, empty).
 void DropChanges(Step* step);
 // Done adding: the tables used only while adding are freed, the last block
