@@ -74,6 +74,7 @@ size_t CountBytes(const Step& step) {
     size_t bytes = sizeof(Step) + TextHeap(step.label);
     bytes += VectorHeap(step.blocks.capacity(), sizeof(std::vector<char>));
     for (const std::vector<char>& block : step.blocks) bytes += VectorHeap(block.capacity(), 1);
+    bytes += VectorHeap(step.blockStarts.capacity(), sizeof(RecordPlace));
     bytes += VectorHeap(step.places.capacity(), sizeof(RecordPlace));
     bytes += VectorHeap(step.modules.capacity(), sizeof(std::string));
     for (const std::string& module : step.modules) bytes += TextHeap(module);
@@ -171,15 +172,20 @@ char* Room(Step* step, size_t size) {
     if (step->blocks.empty() || step->blocks.back().size() - step->lastBlockUsed < size) {
         size_t last = step->blocks.empty() ? 0 : step->blocks.back().size();
         size_t grown = std::min(std::max(kFirstBlockSize, last * 2), kLargestBlockSize);
-        size_t before = VectorHeap(step->blocks.capacity(), sizeof(std::vector<char>));
+        size_t before = VectorHeap(step->blocks.capacity(), sizeof(std::vector<char>)) +
+                        VectorHeap(step->blockStarts.capacity(), sizeof(RecordPlace));
+        RecordPlace start = step->blocks.empty()
+                                ? 0
+                                : step->blockStarts.back() + static_cast<RecordPlace>(step->blocks.back().size());
         step->blocks.emplace_back(std::max(size, grown));
+        step->blockStarts.push_back(start);
         step->lastBlockUsed = 0;
         step->bytes += VectorHeap(step->blocks.back().capacity(), 1) +
-                       VectorHeap(step->blocks.capacity(), sizeof(std::vector<char>)) - before;
+                       VectorHeap(step->blocks.capacity(), sizeof(std::vector<char>)) +
+                       VectorHeap(step->blockStarts.capacity(), sizeof(RecordPlace)) - before;
     }
     size_t before = VectorHeap(step->places.capacity(), sizeof(RecordPlace));
-    step->places.push_back(RecordPlace{static_cast<uint32_t>(step->blocks.size() - 1),
-                                       static_cast<uint32_t>(step->lastBlockUsed)});
+    step->places.push_back(step->blockStarts.back() + static_cast<RecordPlace>(step->lastBlockUsed));
     step->bytes += VectorHeap(step->places.capacity(), sizeof(RecordPlace)) - before;
     char* at = step->blocks.back().data() + step->lastBlockUsed;
     step->lastBlockUsed += size;
@@ -275,15 +281,19 @@ void SkipStored(const char** at) {
     }
 }
 
-const char* RecordAt(const Step& step, size_t index) {
-    const RecordPlace& place = step.places[index];
-    return step.blocks[place.block].data() + place.offset;
+// The block that holds the place: the last one beginning at or before it.
+size_t BlockOf(const Step& step, RecordPlace place) {
+    return static_cast<size_t>(std::upper_bound(step.blockStarts.begin(), step.blockStarts.end(), place) -
+                               step.blockStarts.begin()) - 1;
 }
 
-char* RecordAt(Step* step, size_t index) {
-    const RecordPlace& place = step->places[index];
-    return step->blocks[place.block].data() + place.offset;
+const char* RecordAt(const Step& step, size_t index) {
+    RecordPlace place = step.places[index];
+    size_t block = BlockOf(step, place);
+    return step.blocks[block].data() + (place - step.blockStarts[block]);
 }
+
+char* RecordAt(Step* step, size_t index) { return const_cast<char*>(RecordAt(*static_cast<const Step*>(step), index)); }
 
 HostContact ContactIn(const char* record) {
     HostContact contact;
@@ -425,6 +435,7 @@ void ReverseChanges(Step* step) { std::reverse(step->places.begin(), step->place
 
 void DropChanges(Step* step) {
     std::vector<std::vector<char>>().swap(step->blocks);
+    std::vector<RecordPlace>().swap(step->blockStarts);
     std::vector<RecordPlace>().swap(step->places);
     std::vector<std::string>().swap(step->modules);
     std::unordered_map<std::string, uint32_t>().swap(step->moduleNumbers);
@@ -440,6 +451,7 @@ void SealStep(Step* step) {
         step->blocks.back().shrink_to_fit();
     }
     step->blocks.shrink_to_fit();
+    step->blockStarts.shrink_to_fit();
     step->places.shrink_to_fit();
     step->modules.shrink_to_fit();
     Recount(step);

@@ -40,11 +40,9 @@ struct Change {
     std::vector<SettingChange> held;        // kContactDeleted: every setting, as before-values
 };
 
-// Where a change's record starts among the step's blocks.
-struct RecordPlace {
-    uint32_t block;
-    uint32_t offset;
-};
+// Where a change's record starts: its offset in the step's blocks taken one
+// after the other.
+typedef uint32_t RecordPlace;
 
 // A step holds its changes packed: each change is one record of bytes in the
 // step's blocks (a few, growing to 1 MiB each), its settings' modules named
@@ -60,6 +58,7 @@ struct Step {
     size_t bytes = 0;           // the memory the step holds: blocks, tables, label and the record itself
     size_t settings = 0;        // settings touched, a deleted contact's counting one each
     std::vector<std::vector<char>> blocks;
+    std::vector<RecordPlace> blockStarts;   // where each block begins
     size_t lastBlockUsed = 0;   // bytes of the last block taken by records
     std::vector<RecordPlace> places;    // one per change, in the order of the command
     std::vector<std::string> modules;
