@@ -15,12 +15,18 @@
 // the import itself. Target: at most 1.5 times.
 //
 // The journal's bound is raised to its limit for these runs, so every step is
-// recorded whole; the memory each step takes is printed. Every timed step runs
+// recorded whole; the memory each step takes is printed. Import memory: what
+// the process holds (its pagefile-backed bytes) after the journalled import
+// beyond what it holds after the plain one, each from the freshly loaded
+// database, beside what the step counts. Target: the count within a quarter
+// of the measure, so the bound means what it says. Every timed step runs
 // several times, alternating with its counterpart, and the best times are
 // compared. Exit status: 0 when every target is met, 1 when one is missed, 2
 // when the benchmark could not run.
 #include <windows.h>
+#include <psapi.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,6 +52,7 @@ using bench::Series;
 
 const double kJournalTarget = 1.3;
 const double kUndoTarget = 1.5;
+const double kCountTolerance = 0.25;
 const char kDeletedModule[] = "CList";
 
 // The database as FILE holds it, an empty journal, and the bound at its limit.
@@ -130,6 +137,26 @@ std::string ExportText(const char* path) {
     return text;
 }
 
+size_t MemoryInUse() {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+// How much more the process holds after the import with its step than after the import alone.
+double JournalMemory(const std::string& text, const char* path) {
+    Fresh(path);
+    size_t before = MemoryInUse();
+    TimeImport(text, true);
+    double journalled = static_cast<double>(MemoryInUse()) - static_cast<double>(before);
+    Fresh(path);
+    before = MemoryInUse();
+    TimeImport(text, false);
+    double plain = static_cast<double>(MemoryInUse()) - static_cast<double>(before);
+    return journalled - plain;
+}
+
 void PrintStep(const char* name, size_t bytes, size_t settings) {
     printf("%s: the step holds %u settings in %.1f MiB\n", name, static_cast<unsigned>(settings),
            bytes / 1048576.0);
@@ -173,16 +200,22 @@ int main(int argc, char** argv) {
         Fresh(path);
         plainImports.times.push_back(TimeImport(text, false));
     }
+    double held = JournalMemory(text, path);
     ClearJournal();
 
     printf("korvane-bench-undo: the journal's cost on the large database; best of %d runs\n", runs);
     PrintStep("module delete", deleteBytes, deleteCount);
     PrintStep("replace", replaceBytes, replaceCount);
     PrintStep("import", importBytes, importCount);
+    bool honest = held > 0 && std::fabs(static_cast<double>(importBytes) - held) <= kCountTolerance * held;
+    printf("import memory: the step counts %.1f MiB, the process holds %.1f MiB more than after the plain import "
+           "(target: within %.0f%%: %s)\n",
+           importBytes / 1048576.0, held / 1048576.0, kCountTolerance * 100, honest ? "met" : "MISSED");
     bool met = bench::PrintRatio("module delete journalled", deletes, plainDeletes, kJournalTarget);
     met = bench::PrintRatio("replace journalled", replaces, plainReplaces, kJournalTarget) && met;
     met = bench::PrintRatio("import journalled", imports, plainImports, kJournalTarget) && met;
     met = bench::PrintRatio("undo of the import", undos, imports, kUndoTarget) && met;
+    met = honest && met;
     bench::StopPluginAndHost();
     return met ? 0 : 1;
 }

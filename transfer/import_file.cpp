@@ -30,7 +30,7 @@ void FollowImport() { ReportTreeRebuild(); }
 // At most one setting a line.
 size_t LineCount(const char* text) {
     size_t lines = 1;
-    for (const char* at = strchr(text, '\n'); at; at = strchr(at + 1, '\n')) ++lines;
+    for (const char* at = text; *at; ++at) lines += *at == '\n';
     return lines;
 }
 

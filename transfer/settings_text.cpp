@@ -119,12 +119,25 @@ bool ReadStringText(char* text, SettingValue* value) {
     return true;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+// Each byte's value as a hexadecimal digit, -1 for the bytes that are none.
+struct HexDigits {
+    int8_t value[256];
+};
+
+constexpr HexDigits MakeHexDigits() {
+    HexDigits digits{};
+    for (int i = 0; i < 256; ++i) digits.value[i] = -1;
+    for (int i = 0; i < 10; ++i) digits.value['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits.value['A' + i] = static_cast<int8_t>(10 + i);
+        digits.value['a' + i] = static_cast<int8_t>(10 + i);
+    }
+    return digits;
 }
+
+constexpr HexDigits kHexDigits = MakeHexDigits();
+
+int HexDigit(char c) { return kHexDigits.value[static_cast<unsigned char>(c)]; }
 
 // Hexadecimal pairs, each followed by one space, the last space optional; no
 // text at all is an empty BLOB. The bytes replace the text in place: each
@@ -317,13 +330,30 @@ enum LineOutcome {
     kLineSkipped,
 };
 
-bool StartsWith(const char* line, const char* prefix) { return strncmp(line, prefix, strlen(prefix)) == 0; }
+// Every line passes these tests, most of them failing at the first byte:
+// they look at the bytes themselves rather than call the runtime for it.
+bool StartsWith(const char* line, const char* prefix) {
+    for (; *prefix; ++line, ++prefix)
+        if (*line != *prefix) return false;
+    return true;
+}
 
-bool IsBlank(const char* line) { return line[strspn(line, " \t")] == 0; }
+bool IsBlank(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    return *line == 0;
+}
 bool IsGlobalHeader(const char* line) { return StartsWith(line, "Settings"); }
 bool IsContactHeader(const char* line) { return StartsWith(line, "CONTACT:"); }
+// The first "=" of the text, or none.
+char* FindEquals(char* text) {
+    for (; *text; ++text)
+        if (*text == '=') return text;
+    return nullptr;
+}
+const char* FindEquals(const char* text) { return FindEquals(const_cast<char*>(text)); }
+
 bool IsModuleHeader(const char* line) { return line[0] == '[' && !strchr(line + 1, '='); }
-bool IsSettingLine(const char* line) { return strchr(line, '=') != nullptr; }
+bool IsSettingLine(const char* line) { return FindEquals(line) != nullptr; }
 // A note for the reader of the file (the compare window writes deletions so):
 // it starts with ';' and holds no '=', so it could never be a setting.
 bool IsComment(const char* line) { return line[0] == ';' && !strchr(line, '='); }
@@ -357,7 +387,7 @@ LineOutcome OnModuleHeader(ImportState* state, char* line) {
 // character; a line whose only "=" is its first character names nothing.
 LineOutcome OnSettingLine(ImportState* state, char* line) {
     if (!state->inModule || state->module.empty()) return kLineSkipped;
-    char* equals = strchr(line + 1, '=');
+    char* equals = FindEquals(line + 1);
     if (!equals) return kLineSkipped;
     const ValueType* row = TypeByLetter(equals[1]);
     if (!row) return kLineSkipped;
@@ -393,8 +423,19 @@ void Count(ImportReport* report, LineOutcome outcome, uint32_t lineNumber) {
     if (report->skipped++ == 0) report->firstSkippedLine = lineNumber;
 }
 
+// Every form but the setting line starts with one of these bytes (a blank
+// line may also be empty, cut short by a NUL): a line that starts with any
+// other can only be a setting line, which also skips a line without "=".
+bool MayBeOtherThanSetting(char first) {
+    return first == 0 || first == ' ' || first == '\t' || first == ';' || first == 'S' || first == 'C' || first == '[';
+}
+
 // The line is zero-terminated where it ended, so a NUL inside it ends it sooner.
 void ImportLine(ImportState* state, char* line, uint32_t lineNumber, ImportReport* report) {
+    if (!MayBeOtherThanSetting(line[0])) {
+        Count(report, OnSettingLine(state, line), lineNumber);
+        return;
+    }
     for (const LineKind& kind : kLineKinds) {
         if (kind.matches(line)) {
             Count(report, kind.handle(state, line), lineNumber);
@@ -458,7 +499,8 @@ bool TakeByteOrderMark(LineReader* reader) {
     return true;
 }
 
-bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+// Most bytes are above both line ends: one comparison tells.
+bool IsLineBreak(char c) { return static_cast<unsigned char>(c) <= '\r' && (c == '\r' || c == '\n'); }
 
 struct MemoryBytes {
     const char* at;
@@ -508,7 +550,10 @@ LinesRead ReadLines(ReadBytesFn read, void* source, OnLine onLine, OnUnread onUn
     for (;;) {
         char* bytes = reader.buffer.data();
         size_t at = scan;
-        while (at < reader.end && !IsLineBreak(bytes[at])) ++at;
+        // A line end just past the bytes stops the scan there (the buffer
+        // always keeps room for one byte after them).
+        bytes[reader.end] = '\n';
+        while (!IsLineBreak(bytes[at])) ++at;
         if (at == reader.end) {
             size_t scanned = at - reader.start;
             bool more = ReadMore(&reader);

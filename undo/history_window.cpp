@@ -134,7 +134,8 @@ void AddSettingRow(HWND list, const SettingChange& setting, const StoredValue& a
 
 void FillStepSettings(HWND list, const Step& step) {
     SendMessageA(list, WM_SETREDRAW, FALSE, 0);
-    for (const Change& change : step.changes) {
+    for (size_t i = 0; i < ChangeCount(step); ++i) {
+        Change change = ChangeAt(step, i);
         if (change.kind == ChangeKind::kSetting) AddSettingRow(list, change.setting, change.setting.after);
         for (const SettingChange& held : change.held) AddSettingRow(list, held, StoredValue());
     }

@@ -21,6 +21,7 @@ struct Journal {
     size_t openBound = 0;       // the bound taken when the open step began
     // Contacts the open step made: what they held before is known to be nothing.
     std::unordered_set<HostContact> openAdded;
+    HostContact lastAdded = 0;  // the one made last: an import writes its settings next
     int depth = 0;
     uint64_t nextId = 1;
 };
@@ -57,34 +58,42 @@ void KeepWithinBound(size_t bound) {
     }
 }
 
-void Add(Change change) {
+// A step that grows beyond the bound while it records cannot be undone truly
+// when kept in part: its records are dropped, and it stays as a mark only.
+void KeepOpenWithinBound() {
     Step& open = gJournal.open;
-    if (open.tooLarge) return;
-    open.bytes += ChangeBytes(change);
-    open.changes.push_back(std::move(change));
-    if (open.bytes > gJournal.openBound) {
-        // Kept in part, the step could not be undone truly: it is kept as a mark only.
-        open.tooLarge = true;
-        open.changes.clear();
-        open.changes.shrink_to_fit();
-        open.bytes = 0;
-    }
+    if (open.bytes <= gJournal.openBound) return;
+    open.tooLarge = true;
+    DropChanges(&open);
+}
+
+void Add(const Change& change) {
+    if (gJournal.open.tooLarge) return;
+    AddChange(&gJournal.open, change);
+    KeepOpenWithinBound();
 }
 
 void CloseOpenStep() {
     Step step = std::move(gJournal.open);
     gJournal.open = Step();
     gJournal.openAdded.clear();
-    if (!step.tooLarge && step.changes.empty()) return;
+    gJournal.lastAdded = 0;
+    if (!step.tooLarge && !HasChanges(step)) return;
     step.id = gJournal.nextId++;
     if (step.tooLarge) step.label += " (" + std::string(Translate("cannot be undone (too large)")) + ")";
     step.time = time(nullptr);
+    SealStep(&step);
     gJournal.redo.clear();
     // Nothing older than a step that cannot be undone can be undone either.
     if (step.tooLarge) gJournal.undo.clear();
     gJournal.undo.push_back(std::move(step));
     KeepWithinBound(gJournal.openBound);
     Tell();
+}
+
+bool MadeByOpenStep(HostContact contact) {
+    if (contact == 0) return false;
+    return contact == gJournal.lastAdded || gJournal.openAdded.count(contact) != 0;
 }
 
 void RemapStack(std::vector<Step>* steps, const ContactMap& moved) {
@@ -126,8 +135,8 @@ size_t UndoStep::Settings() const { return SettingCount(gJournal.open); }
 
 void UndoStep::Expect(size_t changes) {
     // Never more than the bound could hold anyway.
-    size_t most = gJournal.openBound / sizeof(Change);
-    if (outermost_) gJournal.open.changes.reserve(changes < most ? changes : most);
+    size_t most = gJournal.openBound / kSmallestRecordBytes;
+    if (outermost_) ExpectChanges(&gJournal.open, changes < most ? changes : most);
 }
 
 bool JournalRecording() { return gOpen.load() && gOwner.load() == std::this_thread::get_id(); }
@@ -136,21 +145,16 @@ JournalEntry::JournalEntry(HostContact contact, const char* module, const char* 
     : recording_(JournalRecording() && !gJournal.open.tooLarge), contact_(contact), module_(module),
       setting_(setting) {
     // A contact the step made held nothing before it: no read is needed.
-    if (recording_ && !(contact != 0 && gJournal.openAdded.count(contact)))
-        before_ = ReadStored(contact, module, setting);
+    if (recording_ && !MadeByOpenStep(contact)) before_ = ReadStored(contact, module, setting);
 }
 
 void JournalEntry::Done(const SettingValue* after) {
     if (!recording_) return;
     // Deleting what was not there changes nothing.
     if (!after && !before_.present()) return;
-    Change change;
-    change.setting.contact = contact_;
-    change.setting.module = module_ ? module_ : "";
-    change.setting.name = setting_ ? setting_ : "";
-    change.setting.before = std::move(before_);
-    if (after) change.setting.after = StoreValue(*after);
-    Add(std::move(change));
+    if (gJournal.open.tooLarge) return;
+    AddSettingWrite(&gJournal.open, contact_, module_, setting_, before_, after);
+    KeepOpenWithinBound();
 }
 
 void JournalContactAdded(HostContact contact) {
@@ -159,7 +163,8 @@ void JournalContactAdded(HostContact contact) {
     change.kind = ChangeKind::kContactAdded;
     change.setting.contact = contact;
     gJournal.openAdded.insert(contact);
-    Add(std::move(change));
+    gJournal.lastAdded = contact;
+    Add(change);
 }
 
 std::vector<SettingChange> ReadContactSettings(HostContact contact) {
@@ -190,7 +195,7 @@ void JournalContactDeleted(HostContact contact, std::vector<SettingChange> held)
     change.kind = ChangeKind::kContactDeleted;
     change.setting.contact = contact;
     change.held = std::move(held);
-    Add(std::move(change));
+    Add(change);
 }
 
 const std::vector<Step>& UndoSteps() { return gJournal.undo; }
@@ -210,8 +215,8 @@ Step TakeStep(Direction direction) {
 void FinishReplay(Direction direction, Step done, Step left) {
     std::vector<Step>& same = direction == Direction::kUndo ? gJournal.undo : gJournal.redo;
     std::vector<Step>& other = direction == Direction::kUndo ? gJournal.redo : gJournal.undo;
-    if (!left.changes.empty()) same.push_back(std::move(left));
-    if (!done.changes.empty()) other.push_back(std::move(done));
+    if (HasChanges(left)) same.push_back(std::move(left));
+    if (HasChanges(done)) other.push_back(std::move(done));
     KeepWithinBound(UndoMemoryBound());
     Tell();
 }

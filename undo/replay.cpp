@@ -1,6 +1,7 @@
 #include "undo/replay.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -19,11 +20,28 @@ std::string KeyOf(const SettingChange& change) {
     return key;
 }
 
+// Module numbers are the step's own, so equal keys of one step name one setting.
+struct KeyHash {
+    size_t operator()(const SettingKey& key) const {
+        // FNV-1a over the name, mixed with the contact and the module.
+        size_t hash = 2166136261u;
+        for (uint32_t i = 0; i < key.length; ++i) hash = (hash ^ static_cast<unsigned char>(key.name[i])) * 16777619u;
+        return hash ^ (static_cast<size_t>(key.contact) * 2654435761u) ^ (static_cast<size_t>(key.module) * 40503u);
+    }
+};
+
+struct SameKey {
+    bool operator()(const SettingKey& a, const SettingKey& b) const {
+        return a.contact == b.contact && a.module == b.module && a.length == b.length &&
+               memcmp(a.name, b.name, a.length) == 0;
+    }
+};
+
 // The contacts the step made: undoing it deletes them whole.
 std::set<HostContact> AddedContacts(const Step& step) {
     std::set<HostContact> added;
-    for (const Change& change : step.changes)
-        if (change.kind == ChangeKind::kContactAdded) added.insert(change.setting.contact);
+    for (size_t i = 0; i < ChangeCount(step); ++i)
+        if (ChangeKindAt(step, i) == ChangeKind::kContactAdded) added.insert(ChangeContactAt(step, i));
     return added;
 }
 
@@ -34,11 +52,6 @@ HostContact AddContact() {
 }
 
 bool DeleteContact(HostContact contact) { return CallHostService("DB/Contact/Delete", contact, 0) == 0; }
-
-void Charge(Step* step) {
-    step->bytes = 0;
-    for (const Change& change : step->changes) step->bytes += ChangeBytes(change);
-}
 
 Step Empty(const Step& like) {
     Step step;
@@ -58,7 +71,7 @@ public:
     }
 
     ReplayOutcome Run() {
-        size_t count = step_.changes.size();
+        size_t count = ChangeCount(step_);
         if (direction_ == Direction::kUndo) {
             std::set<HostContact> added = AddedContacts(step_);
             for (size_t i = count; i-- > 0;) Undo(i, added);
@@ -67,17 +80,17 @@ public:
         }
         // Undo gathered its records newest first; the stacks keep them in the order of the command.
         if (direction_ == Direction::kUndo) {
-            std::reverse(outcome_.done.changes.begin(), outcome_.done.changes.end());
-            std::reverse(outcome_.left.changes.begin(), outcome_.left.changes.end());
+            ReverseChanges(&outcome_.done);
+            ReverseChanges(&outcome_.left);
         }
         FollowEverywhere();
-        Charge(&outcome_.done);
-        Charge(&outcome_.left);
+        SealStep(&outcome_.done);
+        SealStep(&outcome_.left);
         return std::move(outcome_);
     }
 
 private:
-    void Keep(Step* step, Change change) { step->changes.push_back(std::move(change)); }
+    void Keep(Step* step, const Change& change) { AddChange(step, change); }
 
     void Fail(const Change& change, const SettingChange& setting) {
         Keep(&outcome_.left, change);
@@ -92,7 +105,7 @@ private:
         if (!setting.before.present() || !setting.after.present()) outcome_.treeChanged = true;
         const StoredValue& value = before ? setting.before : setting.after;
         if (WriteStored(setting.contact, setting.module.c_str(), setting.name.c_str(), value) == 0) {
-            Keep(&outcome_.done, std::move(change));
+            Keep(&outcome_.done, change);
         } else {
             Fail(change, setting);
         }
@@ -124,14 +137,14 @@ private:
     }
 
     void Undo(size_t i, const std::set<HostContact>& added) {
-        Change change = std::move(step_.changes[i]);
+        Change change = ChangeAt(step_, i);
         Resolve(&change);
         switch (change.kind) {
             case ChangeKind::kSetting:
                 // A setting the step wrote into a contact it made goes with the contact.
                 if (!change.setting.before.present() && added.count(change.setting.contact) &&
                     !Skipped(change.setting)) {
-                    Keep(&outcome_.done, std::move(change));
+                    CopyChange(step_, i, &outcome_.done);
                     return;
                 }
                 Setting(change, true);
@@ -179,7 +192,7 @@ private:
     }
 
     void Redo(size_t i) {
-        Change change = std::move(step_.changes[i]);
+        Change change = ChangeAt(step_, i);
         Resolve(&change);
         switch (change.kind) {
             case ChangeKind::kSetting:
@@ -223,23 +236,26 @@ private:
 
 std::vector<SettingChange> FindConflicts(const Step& step, Direction direction) {
     // Undo compares with what the step left last; redo with what it found first.
-    std::vector<std::string> keys(step.changes.size());
-    std::unordered_map<std::string, size_t> deciding;
-    deciding.reserve(step.changes.size());
-    for (size_t i = 0; i < step.changes.size(); ++i) {
-        const Change& change = step.changes[i];
-        if (change.kind != ChangeKind::kSetting) continue;
-        keys[i] = KeyOf(change.setting);
+    size_t count = ChangeCount(step);
+    std::unordered_map<SettingKey, size_t, KeyHash, SameKey> deciding;
+    deciding.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (ChangeKindAt(step, i) != ChangeKind::kSetting) continue;
+        SettingKey key = SettingKeyAt(step, i);
         if (direction == Direction::kUndo) {
-            deciding[keys[i]] = i;
+            deciding[key] = i;
         } else {
-            deciding.emplace(keys[i], i);
+            deciding.emplace(key, i);
         }
     }
+    // The settings are compared in the order the step changed them.
+    std::vector<size_t> order;
+    order.reserve(deciding.size());
+    for (const auto& entry : deciding) order.push_back(entry.second);
+    std::sort(order.begin(), order.end());
     std::vector<SettingChange> conflicts;
-    for (size_t i = 0; i < step.changes.size(); ++i) {
-        const Change& change = step.changes[i];
-        if (change.kind != ChangeKind::kSetting || deciding[keys[i]] != i) continue;
+    for (size_t i : order) {
+        Change change = ChangeAt(step, i);
         const SettingChange& setting = change.setting;
         const StoredValue& expected = direction == Direction::kUndo ? setting.after : setting.before;
         StoredValue now = ReadStored(setting.contact, setting.module.c_str(), setting.name.c_str());

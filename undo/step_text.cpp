@@ -51,7 +51,10 @@ bool WriteStepBeforeValues(const Step& step, FILE* file) {
     std::map<HostContact, ContactValues> byContact;
     std::vector<HostContact> order;
     std::map<std::string, bool> seen;
-    for (const Change& change : step.changes) {
+    // The records are copied out once: the lists below point into the copies.
+    std::vector<Change> changes(ChangeCount(step));
+    for (size_t i = 0; i < changes.size(); ++i) changes[i] = ChangeAt(step, i);
+    for (const Change& change : changes) {
         if (change.kind == ChangeKind::kSetting) Take(&byContact, &order, change.setting, &seen);
         for (const SettingChange& held : change.held) Take(&byContact, &order, held, &seen);
     }

@@ -58,11 +58,11 @@ TEST_F(JournalTest, OnlyWritesInsideAStepOnItsThreadAreRecordedAsOneStep) {
     ASSERT_EQ(UndoSteps().size(), 1u);
     const Step& step = UndoSteps().back();
     EXPECT_EQ(step.label, "first");
-    ASSERT_EQ(step.changes.size(), 2u);
-    EXPECT_FALSE(step.changes[0].setting.before.present());
-    EXPECT_EQ(step.changes[0].setting.after.number, 1u);
-    EXPECT_EQ(step.changes[1].setting.before.bytes, "not journalled");
-    EXPECT_FALSE(step.changes[1].setting.after.present());
+    ASSERT_EQ(ChangeCount(step), 2u);
+    EXPECT_FALSE(ChangeAt(step, 0).setting.before.present());
+    EXPECT_EQ(ChangeAt(step, 0).setting.after.number, 1u);
+    EXPECT_EQ(ChangeAt(step, 1).setting.before.bytes, "not journalled");
+    EXPECT_FALSE(ChangeAt(step, 1).setting.after.present());
     { UndoStep empty("records nothing"); }
     EXPECT_EQ(UndoSteps().size(), 1u) << "a step that wrote nothing leaves no trace";
 }
@@ -115,7 +115,7 @@ TEST_F(JournalTest, TheConflictCheckNamesEachChangedSettingOnce) {
     EXPECT_EQ(hostcall::Get(0, "M", "a").number, 9u) << "skipped";
     EXPECT_EQ(hostcall::Get(0, "M", "b").number, 1u);
     ASSERT_TRUE(CanRedo());
-    EXPECT_EQ(RedoSteps().back().changes.size(), 1u) << "the skipped setting left the step";
+    EXPECT_EQ(ChangeCount(RedoSteps().back()), 1u) << "the skipped setting left the step";
 }
 
 TEST_F(JournalTest, ADeletedContactComesBackUnderANewHandleThatEarlierStepsFollow) {
@@ -182,7 +182,7 @@ TEST_F(JournalTest, TheBoundDropsTheOldestStepsAndATooLargeStepIsOnlyAMark) {
     step("huge", 20);
     ASSERT_EQ(UndoSteps().size(), 1u) << "nothing older can be undone past it";
     EXPECT_TRUE(UndoSteps().back().tooLarge);
-    EXPECT_TRUE(UndoSteps().back().changes.empty());
+    EXPECT_FALSE(HasChanges(UndoSteps().back()));
     EXPECT_NE(UndoSteps().back().label.find("cannot be undone (too large)"), std::string::npos);
     EXPECT_FALSE(CanUndo());
 }
@@ -201,9 +201,9 @@ TEST_F(JournalTest, ARefusedWriteStaysToBeUndoneAndTheRestMovesToRedo) {
     EXPECT_EQ(outcome.failed[0].name, "b") << "undo goes newest first";
     EXPECT_EQ(hostcall::Get(0, "M", "a").number, 1u);
     ASSERT_TRUE(CanUndo());
-    EXPECT_EQ(UndoSteps().back().changes.size(), 1u);
+    EXPECT_EQ(ChangeCount(UndoSteps().back()), 1u);
     ASSERT_TRUE(CanRedo());
-    EXPECT_EQ(RedoSteps().back().changes.size(), 1u);
+    EXPECT_EQ(ChangeCount(RedoSteps().back()), 1u);
     EXPECT_TRUE(Take(Direction::kUndo).failed.empty());
     EXPECT_EQ(hostcall::Get(0, "M", "b").number, 2u);
 }
