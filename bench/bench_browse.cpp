@@ -66,8 +66,7 @@ using bench::Fail;
 using bench::Now;
 using bench::Series;
 
-const double kRatioTarget = 1.5;
-const double kFillRatioTarget = 1.3;
+const double kRatioTarget = 1.3;
 const double kLatencyTargetMs = 100.0;
 const char kBigModule[] = "BigModule";
 
@@ -389,7 +388,7 @@ int main(int argc, char** argv) {
     if (items[1] != items[0] || items[2] != items[0] || items[3] != items[0] || floorRowCount != rowCount)
         printf("WARNING: item counts differ: %d %d %d %d, rows %d %d\n", items[0], items[1], items[2], items[3],
                rowCount, floorRowCount);
-    bool met = bench::PrintRatio("FillTree", fill, fillFloor, kFillRatioTarget);
+    bool met = bench::PrintRatio("FillTree", fill, fillFloor, kRatioTarget);
     met = bench::PrintRatio("RefreshTree", refresh, refreshFloor, kRatioTarget) && met;
     met = bench::PrintRatio("FillSettingsList", rows, rowsFloor, kRatioTarget) && met;
     // Half of the contact items deleted one by one and inserted again: the

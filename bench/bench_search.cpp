@@ -53,7 +53,7 @@ using bench::Now;
 using bench::Series;
 
 const double kSearchTarget = 1.3;
-const double kReplaceTarget = 1.5;
+const double kReplaceTarget = 1.3;
 const double kLatencyTargetMs = 100.0;
 const int kSearchPhase = 0;     // the probe's only phase here
 const int kPlantEvery = 1000;

@@ -27,7 +27,7 @@
 // to its exit, once.
 //
 // Every timed step runs several times, alternating with its floor, and the
-// best times are compared. Exit status: 0 when every target is met, 1 when
+// best times are compared: target ratio at most 1.3. Exit status: 0 when every target is met, 1 when
 // one is missed, 2 when the benchmark could not run.
 #include <windows.h>
 #include <psapi.h>
@@ -58,7 +58,7 @@ using bench::LoadDatabase;
 using bench::Now;
 using bench::Series;
 
-const double kRatioTarget = 1.5;
+const double kRatioTarget = 1.3;
 const double kMemoryGrowthTargetKiB = 256;
 const size_t kFloorStreamBuffer = 64 * 1024;
 const char kRegistryKey[] = "Software\\KorvaneBench";
