@@ -32,19 +32,6 @@ protected:
     }
 };
 
-// The whole database, contacts by their place in the host's walk (handles
-// change when a contact is made again), settings in sorted order.
-std::vector<std::string> Dump() {
-    std::vector<HostContact> contacts = hostcall::Contacts();
-    contacts.insert(contacts.begin(), 0);
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < contacts.size(); ++i)
-        for (const std::string& module : hostcall::ModuleNames())
-            for (const std::string& line : hostcall::Contents(contacts[i], module.c_str()))
-                lines.push_back(std::to_string(i) + "/" + module + "/" + line);
-    return Sorted(lines);
-}
-
 std::string EveryByte(size_t length) {
     std::string bytes(length, '\0');
     for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 7);
@@ -93,7 +80,7 @@ TEST_F(JournalRecordsTest, UndoAndRedoGiveBackEveryValueAndNameByteForByte) {
         ClearJournal();
         hostcall::WriteString(0, "Other", "kept", "untouched");
         if (c.before) hostcall::WriteString(0, c.module.c_str(), c.name.c_str(), std::string(c.bytes.size() + 1, 'x').c_str());
-        std::vector<std::string> before = Dump();
+        std::vector<std::string> before = hostcall::EveryLine();
         {
             UndoStep step("write");
             if (c.type == kTypeDeleted) {
@@ -106,20 +93,20 @@ TEST_F(JournalRecordsTest, UndoAndRedoGiveBackEveryValueAndNameByteForByte) {
                 WriteNumberSetting(0, c.module.c_str(), c.name.c_str(), c.type, c.number);
             }
         }
-        std::vector<std::string> after = Dump();
+        std::vector<std::string> after = hostcall::EveryLine();
         ASSERT_NE(before, after);
         ASSERT_TRUE(CanUndo());
         Take(Direction::kUndo);
-        EXPECT_EQ(Dump(), before);
+        EXPECT_EQ(hostcall::EveryLine(), before);
         ASSERT_TRUE(CanRedo());
         Take(Direction::kRedo);
-        EXPECT_EQ(Dump(), after);
+        EXPECT_EQ(hostcall::EveryLine(), after);
     }
 }
 
 TEST_F(JournalRecordsTest, ModulesAreNumberedPerStepAndRunsOfOneModuleKeepTheirOwn) {
     hostcall::WriteByte(0, "Module", "x", 1);
-    std::vector<std::string> start = Dump();
+    std::vector<std::string> start = hostcall::EveryLine();
     {
         UndoStep step("first");
         WriteByteSetting(0, "A", "x", 1);
@@ -128,14 +115,14 @@ TEST_F(JournalRecordsTest, ModulesAreNumberedPerStepAndRunsOfOneModuleKeepTheirO
         WriteByteSetting(0, "A", "y", 4);
         WriteByteSetting(0, "Mod", "y", 5);
     }
-    std::vector<std::string> afterFirst = Dump();
+    std::vector<std::string> afterFirst = hostcall::EveryLine();
     {
         UndoStep step("second names them in another order");
         WriteByteSetting(0, "Module", "x", 6);
         WriteByteSetting(0, "B", "x", 7);
         WriteByteSetting(0, "A", "x", 8);
     }
-    std::vector<std::string> afterSecond = Dump();
+    std::vector<std::string> afterSecond = hostcall::EveryLine();
     const Step& second = UndoSteps().back();
     ASSERT_EQ(ChangeCount(second), 3u);
     EXPECT_EQ(ChangeAt(second, 0).setting.module, "Module");
@@ -149,13 +136,13 @@ TEST_F(JournalRecordsTest, ModulesAreNumberedPerStepAndRunsOfOneModuleKeepTheirO
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(ChangeAt(first, i).setting.module, modules[i]) << i;
 
     Take(Direction::kUndo);
-    EXPECT_EQ(Dump(), afterFirst);
+    EXPECT_EQ(hostcall::EveryLine(), afterFirst);
     Take(Direction::kUndo);
-    EXPECT_EQ(Dump(), start);
+    EXPECT_EQ(hostcall::EveryLine(), start);
     Take(Direction::kRedo);
-    EXPECT_EQ(Dump(), afterFirst);
+    EXPECT_EQ(hostcall::EveryLine(), afterFirst);
     Take(Direction::kRedo);
-    EXPECT_EQ(Dump(), afterSecond);
+    EXPECT_EQ(hostcall::EveryLine(), afterSecond);
 }
 
 TEST_F(JournalRecordsTest, AnImportsContactsComeBackWithExactlyWhatItWroteAndLaterStepsFollowThem) {
@@ -164,32 +151,32 @@ TEST_F(JournalRecordsTest, AnImportsContactsComeBackWithExactlyWhatItWroteAndLat
         "Settings\r\n[Global]\r\ns=simported\r\nnew=d-5\r\n\r\n"
         "CONTACT: one\r\n[Proto]\r\nname=sline\x02\x03two\r\nblob=B00 FF 10\r\nempty=B\r\nw=w65535\r\n\r\n"
         "CONTACT: two\r\n[Proto]\r\nname=sother\r\n[CList]\r\ngroup=sfriends\r\n\r\n";
-    std::vector<std::string> start = Dump();
+    std::vector<std::string> start = hostcall::EveryLine();
     {
         UndoStep step("import");
         ImportReport report = ImportSettingsText(0, text.c_str());
         ASSERT_EQ(report.skipped, 0u);
     }
-    std::vector<std::string> imported = Dump();
+    std::vector<std::string> imported = hostcall::EveryLine();
     ASSERT_EQ(hostcall::Contacts().size(), 2u);
     EXPECT_EQ(SettingCount(UndoSteps().back()), 8u);
     {
         UndoStep step("edit the second contact");
         WriteStringSetting(hostcall::Contacts()[1], "Proto", "name", "edited");
     }
-    std::vector<std::string> edited = Dump();
+    std::vector<std::string> edited = hostcall::EveryLine();
 
     Take(Direction::kUndo);
-    EXPECT_EQ(Dump(), imported);
+    EXPECT_EQ(hostcall::EveryLine(), imported);
     Take(Direction::kUndo);
-    EXPECT_EQ(Dump(), start) << "the contacts it made are gone, the NULL contact's values are back";
+    EXPECT_EQ(hostcall::EveryLine(), start) << "the contacts it made are gone, the NULL contact's values are back";
     Take(Direction::kRedo);
-    EXPECT_EQ(Dump(), imported) << "made again, under new handles, with the same values";
+    EXPECT_EQ(hostcall::EveryLine(), imported) << "made again, under new handles, with the same values";
     Take(Direction::kRedo);
-    EXPECT_EQ(Dump(), edited) << "the later step writes to the contact's new handle";
+    EXPECT_EQ(hostcall::EveryLine(), edited) << "the later step writes to the contact's new handle";
     Take(Direction::kUndo);
     Take(Direction::kUndo);
-    EXPECT_EQ(Dump(), start);
+    EXPECT_EQ(hostcall::EveryLine(), start);
 }
 
 TEST_F(JournalRecordsTest, TheBoundCountsWhatTheRecordsHold) {

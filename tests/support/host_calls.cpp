@@ -1,6 +1,8 @@
 // Direct calls of the host's database services, as any plug-in makes them.
 #include "tests/support/host_fixture.h"
 
+#include <algorithm>
+
 namespace hostcall {
 
 int Write(HostContact contact, const char* module, const char* setting, const SettingValue& value) {
@@ -129,6 +131,32 @@ std::vector<std::string> Contents(HostContact contact, const char* module) {
                         (text ? value.bytes : std::to_string(value.number)));
     }
     return lines;
+}
+
+std::vector<std::string> EveryLine() {
+    std::vector<HostContact> contacts = Contacts();
+    contacts.insert(contacts.begin(), 0);
+    std::vector<std::string> modules = ModuleNames();
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < contacts.size(); ++i)
+        for (const std::string& module : modules)
+            for (const std::string& line : Contents(contacts[i], module.c_str()))
+                lines.push_back(std::to_string(i) + "/" + module + "/" + line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+Snapshot TakeSnapshot() {
+    std::vector<HostContact> contacts = Contacts();
+    contacts.insert(contacts.begin(), 0);
+    std::vector<std::string> modules = ModuleNames();
+    Snapshot snapshot;
+    for (HostContact contact : contacts)
+        for (const std::string& module : modules) {
+            std::vector<std::string> lines = Contents(contact, module.c_str());
+            if (!lines.empty()) snapshot[{contact, module}] = lines;
+        }
+    return snapshot;
 }
 
 }  // namespace hostcall

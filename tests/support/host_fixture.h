@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ HostContact AddContact();
 std::vector<HostContact> Contacts();
 // One line per setting of a module, in the host's order: "name type value".
 std::vector<std::string> Contents(HostContact contact, const char* module);
+// Every setting of the database, one line each ("position/module/name type
+// value", contacts by their place in the host's walk, the NULL contact at 0:
+// handles change when a contact is made again), sorted.
+std::vector<std::string> EveryLine();
+// Every setting of every contact, as lines per contact handle and module.
+using Snapshot = std::map<std::pair<HostContact, std::string>, std::vector<std::string>>;
+Snapshot TakeSnapshot();
 }  // namespace hostcall
 
 inline std::vector<std::string> Sorted(std::vector<std::string> lines) {

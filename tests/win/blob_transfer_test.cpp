@@ -22,20 +22,6 @@ const char kUtf16Refused[] =
     "This file holds UTF-16 text, which cannot be imported. Save it as ANSI or UTF-8 text and import it again.";
 const unsigned kGeneratorWait = 60000;
 
-// Every setting of the database, one line each ("position/module/name type
-// value", the NULL contact at position 0), sorted.
-std::vector<std::string> Everything() {
-    std::vector<HostContact> contacts = hostcall::Contacts();
-    contacts.insert(contacts.begin(), 0);
-    std::vector<std::string> lines;
-    std::vector<std::string> modules = hostcall::ModuleNames();
-    for (size_t i = 0; i < contacts.size(); ++i)
-        for (const std::string& module : modules)
-            for (const std::string& line : hostcall::Contents(contacts[i], module.c_str()))
-                lines.push_back(std::to_string(i) + "/" + module + "/" + line);
-    return Sorted(lines);
-}
-
 std::vector<std::string> With(std::vector<std::string> lines, const std::vector<std::string>& added) {
     lines.insert(lines.end(), added.begin(), added.end());
     return Sorted(lines);
@@ -108,7 +94,7 @@ TEST_F(BlobTransferTest, ModuleCopyToOneContactAndToAllCarriesBlobsByteForByte) 
         hostcall::WriteBlob(source, "M", "empty", "");
         hostcall::WriteByte(source, "M", "b", 7);
         hostcall::WriteBlob(target, "M", "blob", "old");       // replaced
-        std::vector<std::string> before = Everything();
+        std::vector<std::string> before = hostcall::EveryLine();
 
         HWND dialog = OpenCopyModuleDialog("M", source);
         ASSERT_TRUE(IsWindow(dialog));
@@ -123,7 +109,7 @@ TEST_F(BlobTransferTest, ModuleCopyToOneContactAndToAllCarriesBlobsByteForByte) 
             if (line.rfind("2/M/blob ", 0) != 0) expected.push_back(line);
         std::vector<std::string> copied = {"2/M/blob 254 " + kBlob, "2/M/empty 254 ", "2/M/b 1 7"};
         if (c.toAll) copied.insert(copied.end(), {"0/M/blob 254 " + kBlob, "0/M/empty 254 ", "0/M/b 1 7"});
-        EXPECT_EQ(Everything(), With(expected, copied));
+        EXPECT_EQ(hostcall::EveryLine(), With(expected, copied));
         EXPECT_EQ(hostcall::Get(target, "M", "empty").type, kTypeBlob);
     }
 }
@@ -144,11 +130,11 @@ TEST_F(BlobTransferTest, ImportedFilesKeepEveryByteOfTheirValues) {
         host::DbClear();
         HostContact contact = hostcall::AddContact();
         hostcall::WriteByte(contact, "Kept", "k", 1);
-        std::vector<std::string> before = Everything();
+        std::vector<std::string> before = hostcall::EveryLine();
         ModalAnswerer boxes;
         ImportFile(contact, c.bytes);
         EXPECT_EQ(boxes.texts(), std::vector<std::string>{}) << "nothing skipped, nothing said";
-        EXPECT_EQ(Everything(), With(before, c.settings));
+        EXPECT_EQ(hostcall::EveryLine(), With(before, c.settings));
     }
 }
 
@@ -163,13 +149,13 @@ TEST_F(BlobTransferTest, Utf16FilesAreRefusedWithAMessageAndNothingWritten) {
         host::DbClear();
         HostContact contact = hostcall::AddContact();
         hostcall::WriteByte(contact, "Kept", "k", 1);
-        std::vector<std::string> before = Everything();
+        std::vector<std::string> before = hostcall::EveryLine();
         ModalAnswerer boxes;
         ImportFile(contact, bytes);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, "Texte UTF-16 refus\xE9");
         EXPECT_EQ(boxes.boxes()[0].caption, "Korvane");
-        EXPECT_EQ(Everything(), before);
+        EXPECT_EQ(hostcall::EveryLine(), before);
         EXPECT_EQ(hostcall::Contacts().size(), 1u);
     }
 }
@@ -192,14 +178,14 @@ TEST_F(BlobTransferTest, AnImportThatSkipsLinesSaysHowManyAndWhichCameFirst) {
         SCOPED_TRACE(pasted ? "pasted" : "from a file");
         host::DbClear();
         hostcall::WriteByte(0, "Kept", "k", 1);
-        std::vector<std::string> before = Everything();
+        std::vector<std::string> before = hostcall::EveryLine();
         ModalAnswerer boxes;
         if (pasted) ImportPasted(0, kText);
         else ImportFile(0, kText);
         ASSERT_EQ(boxes.boxes().size(), 1u);
         EXPECT_EQ(boxes.boxes()[0].text, kReport);
         EXPECT_EQ(boxes.boxes()[0].caption, "Korvane");
-        EXPECT_EQ(Everything(), With(before, {"0/M/ok 1 1", "0/M/blob 254 \x0A"}));
+        EXPECT_EQ(hostcall::EveryLine(), With(before, {"0/M/ok 1 1", "0/M/blob 254 \x0A"}));
     }
 }
 
@@ -220,7 +206,7 @@ TEST_F(BlobTransferTest, TheBenchDatabaseComesBackWholeThroughExportAndImport) {
     ASSERT_EQ(code, 0u);
     std::string error;
     ASSERT_TRUE(host::DbLoadFile(database, &error)) << error;
-    std::vector<std::string> before = Everything();
+    std::vector<std::string> before = hostcall::EveryLine();
     ASSERT_GT(before.size(), 300000u);
     size_t blobs = 0;
     for (const std::string& setting : before) blobs += setting.find(" 254 ") != std::string::npos;
@@ -238,7 +224,7 @@ TEST_F(BlobTransferTest, TheBenchDatabaseComesBackWholeThroughExportAndImport) {
         ImportFromFile(0);
     }
     EXPECT_EQ(boxes.texts(), std::vector<std::string>{});
-    std::vector<std::string> after = Everything();
+    std::vector<std::string> after = hostcall::EveryLine();
     ASSERT_EQ(after.size(), before.size());
     size_t differing = 0;
     for (size_t i = 0; i < before.size(); ++i)

@@ -13,18 +13,6 @@ namespace {
 const char kMergeQuestion[] =
     "Module \"Into\" already exists. Merge into it? Settings with the same name will be replaced.";
 
-// Every setting of the database, one line each, by contact position.
-std::vector<std::string> Everything() {
-    std::vector<HostContact> contacts = hostcall::Contacts();
-    contacts.insert(contacts.begin(), 0);
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < contacts.size(); ++i)
-        for (const std::string& module : hostcall::ModuleNames())
-            for (const std::string& line : hostcall::Contents(contacts[i], module.c_str()))
-                lines.push_back(std::to_string(i) + "/" + module + "/" + line);
-    return Sorted(lines);
-}
-
 // One key as a keyboard sends it: the press, its character, the release.
 void TypeKey(HWND control, WORD key, char character) {
     SendMessageA(control, WM_KEYDOWN, key, 0x00000001);
@@ -61,7 +49,7 @@ TEST_F(ModuleMergeTest, RenamingOntoAModuleTheContactHoldsAsksAndEachAnswerIsKep
         hostcall::WriteByte(0, "From", "global", 3);        // the NULL contact's own "From" stays out of it
         HWND window = OpenFilled();
         ASSERT_NE(window, nullptr);
-        std::vector<std::string> before = Everything();
+        std::vector<std::string> before = hostcall::EveryLine();
         HWND tree = GetDlgItem(window, IDC_TREE);
         HTREEITEM person = Children(tree, ChildNamed(tree, TVI_ROOT, "Contacts").handle).at(0).handle;
         // A contact's modules are read when it is first expanded.
@@ -78,7 +66,7 @@ TEST_F(ModuleMergeTest, RenamingOntoAModuleTheContactHoldsAsksAndEachAnswerIsKep
         EXPECT_TRUE(answerer.boxes()[0].style & MB_ICONWARNING);
 
         if (c.answer == IDNO) {
-            EXPECT_EQ(Everything(), before);
+            EXPECT_EQ(hostcall::EveryLine(), before);
             EXPECT_EQ(Labels(Children(tree, person)), (std::vector<std::string>{"From", "Into"}));
             EXPECT_EQ(ReadShownItem(tree, from).label, "From");
         } else {
@@ -88,7 +76,7 @@ TEST_F(ModuleMergeTest, RenamingOntoAModuleTheContactHoldsAsksAndEachAnswerIsKep
                 if (line.rfind("1/From/", 0) != 0 && line != "1/Into/shared 1 9") expected.push_back(line);
             expected.push_back(std::string("1/Into/blob 254 ") + std::string("\x05\x00", 2));
             expected.push_back("1/Into/shared 1 1");
-            EXPECT_EQ(Everything(), Sorted(expected));
+            EXPECT_EQ(hostcall::EveryLine(), Sorted(expected));
             EXPECT_EQ(Labels(Children(tree, person)), std::vector<std::string>{"Into"});
         }
         Close(window);

@@ -15,20 +15,8 @@
 
 namespace {
 
-// Every setting of every contact, as lines per contact and module.
-using Snapshot = std::map<std::pair<HostContact, std::string>, std::vector<std::string>>;
-
-Snapshot TakeSnapshot() {
-    Snapshot snapshot;
-    std::vector<HostContact> contacts = hostcall::Contacts();
-    contacts.insert(contacts.begin(), 0);
-    for (HostContact contact : contacts)
-        for (const std::string& module : hostcall::ModuleNames()) {
-            std::vector<std::string> lines = hostcall::Contents(contact, module.c_str());
-            if (!lines.empty()) snapshot[{contact, module}] = lines;
-        }
-    return snapshot;
-}
+using hostcall::Snapshot;
+using hostcall::TakeSnapshot;
 
 // What is expected of the tree after a command: the selected item by its
 // contact's name and, for a module, the module's name.
