@@ -10,6 +10,9 @@
 #include "tests/support/file_dialog.h"
 #include "tests/support/modal.h"
 #include "tests/support/plugin_fixture.h"
+#include "tests/win/compare_controls.h"
+
+using namespace compare_controls;
 
 namespace {
 
@@ -21,27 +24,6 @@ protected:
     void SetUp() override {
         PluginInProcessTest::SetUp();
         folder_ = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-
-    static void Click(HWND window, int control) {
-        HWND button = GetDlgItem(window, control);
-        SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-        host::PumpPending();
-    }
-
-    static void ChooseItem(HWND window, int control, int item) {
-        HWND combo = GetDlgItem(window, control);
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    }
-
-    static void CompareAndWait(HWND window) {
-        Click(window, IDC_CMP_RUN);
-        ASSERT_TRUE(host::PumpUntil(
-            [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
-            kWait));
-        host::PumpPending();
     }
 
     // Types into the filter box, a character at a time.

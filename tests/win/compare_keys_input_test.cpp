@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "tests/support/main_window_fixture.h"
+#include "tests/win/compare_controls.h"
+
+using namespace compare_controls;
 
 namespace {
 
@@ -46,24 +49,6 @@ protected:
         SetForegroundWindow(window);
         SetFocus(control);
         host::PumpPending();
-    }
-
-    static void Click(HWND window, int control) {
-        HWND button = GetDlgItem(window, control);
-        SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-        host::PumpPending();
-    }
-
-    // Picks the contact's item of a side's box (its place follows the host's contact walk).
-    static void ChooseContact(HWND window, int control, HostContact contact) {
-        std::vector<HostContact> contacts = hostcall::Contacts();
-        HWND combo = GetDlgItem(window, control);
-        for (size_t i = 0; i < contacts.size(); ++i) {
-            if (contacts[i] != contact) continue;
-            SendMessageA(combo, CB_SETCURSEL, i + 1, 0);
-            SendMessageA(window, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-        }
     }
 
     static HWND Rows(HWND window) { return GetDlgItem(window, IDC_CMP_LIST); }

@@ -10,6 +10,9 @@
 #include "tests/support/main_window_fixture.h"
 #include "tests/support/modal.h"
 #include "tests/support/tree_reader.h"
+#include "tests/win/compare_controls.h"
+
+using namespace compare_controls;
 
 namespace {
 
@@ -41,34 +44,6 @@ protected:
         return window;
     }
 
-    static void Click(HWND window, int control) {
-        HWND button = GetDlgItem(window, control);
-        SendMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
-        host::PumpPending();
-    }
-
-    // Picks the contact's item of a side's box (its place follows the host's contact walk).
-    static void ChooseContact(HWND window, int control, HostContact contact) {
-        std::vector<HostContact> contacts = hostcall::Contacts();
-        HWND combo = GetDlgItem(window, control);
-        for (size_t i = 0; i < contacts.size(); ++i) {
-            if (contacts[i] != contact) continue;
-            SendMessageA(combo, CB_SETCURSEL, i + 1, 0);
-            SendMessageA(window, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-        }
-    }
-
-    // Picks the item of a side's box whose text is this, as the box's own list would.
-    static void Choose(HWND window, int control, const std::string& text) {
-        HWND combo = GetDlgItem(window, control);
-        LRESULT index = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                     reinterpret_cast<LPARAM>(text.c_str()));
-        ASSERT_GE(index, 0) << text;
-        SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageA(window, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-    }
-
     // Types a text into an edit box, a character at a time.
     static void Type(HWND window, int control, const std::string& text) {
         HWND edit = GetDlgItem(window, control);
@@ -79,14 +54,6 @@ protected:
         for (char c : text) {
             SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 0);
         }
-        host::PumpPending();
-    }
-
-    static void CompareAndWait(HWND window) {
-        Click(window, IDC_CMP_RUN);
-        ASSERT_TRUE(host::PumpUntil(
-            [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
-            kWait));
         host::PumpPending();
     }
 
