@@ -399,7 +399,7 @@ int main(int argc, char** argv) {
     met = bench::PrintLatency("RefreshRelabelled", kPhaseRelabel, kLatencyTargetMs) && met;
     // The settings list is filled on the window's own thread, in one go: its
     // latency is shown for information; the target holds for the tree's fills.
-    bench::PrintLatency("FillSettingsList", kPhaseList, kLatencyTargetMs);
+    bench::PrintLatencyReading("FillSettingsList", kPhaseList);
     fflush(stdout);
 
     DestroyWindow(floor.window);

@@ -201,6 +201,11 @@ bool PrintRatio(const char* name, const Series& measured, const Series& floor, d
     return met;
 }
 
+void PrintLatencyReading(const char* name, int phase) {
+    printf("worst latency during %-17s %7.1f ms over %ld probes (for reading, no target)\n", name,
+           WorstLatency(phase), ProbeCount(phase));
+}
+
 void PrintReading(const char* name, const Series& measured, const Series& floor) {
     double ratio = floor.Best() > 0 ? measured.Best() / floor.Best() : 0;
     printf("%-17s %8.1f ms  floor %8.1f ms  ratio %4.2f (for reading, no target)  medians %.1f / %.1f ms\n", name,

@@ -81,6 +81,7 @@ long ProbeCount(int phase);
 bool PrintRatio(const char* name, const Series& measured, const Series& floor, double target);
 // The same line for a figure shown for reading only: no target, no verdict.
 void PrintReading(const char* name, const Series& measured, const Series& floor);
+void PrintLatencyReading(const char* name, int phase);
 bool PrintLatency(const char* name, int phase, double targetMs);
 
 // Every contact of the host's walk with the label and image the tree gives

@@ -287,7 +287,8 @@ int main(int argc, char** argv) {
            equalSettings);
     bench::PrintReading("CompareEqualShown", equalShown, equalShownFloor);
     printf("peak memory of the process by then %.0f MiB (committed; the heap keeps what the floor freed)\n", equalPeakMiB);
-    bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs);
+    // Its time is for reading; the window must answer in time meanwhile as in any comparison.
+    met = bench::PrintLatency("CompareEqualShown", kEqualShownPhase, kLatencyTargetMs) && met;
     bench::StopPluginAndHost();
     return met ? 0 : 1;
 }
