@@ -1,6 +1,7 @@
 // The compare window's controls worked as a user works them: a button's
 // click (down and up), a side's box changed (its selection and the
-// notification it sends), a comparison run to its end.
+// notification it sends), a comparison run to its end; and the database as
+// lines, to check that a command changed nothing else.
 #pragma once
 
 #include <windows.h>
@@ -53,6 +54,21 @@ inline void CompareAndWait(HWND window) {
         [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
         kCompareWait));
     host::PumpPending();
+}
+
+// Every setting of every contact but the editor's own placement module, one
+// line each ("contact module name type value"), sorted.
+inline std::vector<std::string> Database() {
+    std::vector<std::string> lines;
+    std::vector<HostContact> contacts = hostcall::Contacts();
+    contacts.insert(contacts.begin(), 0);
+    for (HostContact contact : contacts)
+        for (const std::string& module : hostcall::ModuleNames()) {
+            if (module == "Korvane") continue;
+            for (const std::string& line : hostcall::Contents(contact, module.c_str()))
+                lines.push_back(std::to_string(contact) + " " + module + " " + line);
+        }
+    return Sorted(lines);
 }
 
 }  // namespace compare_controls

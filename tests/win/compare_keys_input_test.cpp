@@ -15,21 +15,6 @@ namespace {
 const char kCaption[] = "Compare Settings";
 enum { kModule = 1, kSetting = 2 };
 
-// Every setting of every contact but the editor's own placement module, one line each.
-std::vector<std::string> Database() {
-    std::vector<std::string> lines;
-    std::vector<HostContact> contacts = hostcall::Contacts();
-    contacts.insert(contacts.begin(), 0);
-    for (HostContact contact : contacts) {
-        for (const std::string& module : hostcall::ModuleNames()) {
-            if (module == "Korvane") continue;
-            for (const std::string& line : hostcall::Contents(contact, module.c_str()))
-                lines.push_back(std::to_string(contact) + " " + module + " " + line);
-        }
-    }
-    return Sorted(lines);
-}
-
 class CompareKeysTest : public MainWindowTest {
 protected:
     static void Tap(WORD key) {

@@ -20,21 +20,6 @@ const char kCaption[] = "Compare Settings";
 
 enum { kContact, kModule, kSetting, kLeftType, kLeftValue, kRightType, kRightValue, kState };
 
-// Every setting of every contact but the editor's own placement module, one line each.
-std::vector<std::string> Database() {
-    std::vector<std::string> lines;
-    std::vector<HostContact> contacts = hostcall::Contacts();
-    contacts.insert(contacts.begin(), 0);
-    for (HostContact contact : contacts) {
-        for (const std::string& module : hostcall::ModuleNames()) {
-            if (module == "Korvane") continue;
-            for (const std::string& line : hostcall::Contents(contact, module.c_str()))
-                lines.push_back(std::to_string(contact) + " " + module + " " + line);
-        }
-    }
-    return Sorted(lines);
-}
-
 class CompareWindowTest : public MainWindowTest {
 protected:
     HWND OpenCompare(HWND main) {
