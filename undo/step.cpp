@@ -23,18 +23,7 @@ HostResult WriteStored(HostContact contact, const char* module, const char* sett
     SettingWrite write;
     write.module = module;
     write.setting = setting;
-    write.value = SettingValue{};
-    write.value.type = value.type;
-    switch (value.type) {
-        case kTypeByte: write.value.byteValue = static_cast<uint8_t>(value.number); break;
-        case kTypeWord: write.value.wordValue = static_cast<uint16_t>(value.number); break;
-        case kTypeDword: write.value.dwordValue = value.number; break;
-        case kTypeString: write.value.text = const_cast<char*>(value.bytes.c_str()); break;
-        case kTypeBlob:
-            write.value.blob.length = static_cast<uint16_t>(value.bytes.size());
-            write.value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(value.bytes.data()));
-            break;
-    }
+    write.value = ValueRecord(value);
     return CallHostService("DB/Contact/WriteSetting", contact, reinterpret_cast<HostLParam>(&write));
 }
 
