@@ -352,11 +352,11 @@ char* FindEquals(char* text) {
 }
 const char* FindEquals(const char* text) { return FindEquals(const_cast<char*>(text)); }
 
-bool IsModuleHeader(const char* line) { return line[0] == '[' && !strchr(line + 1, '='); }
+bool IsModuleHeader(const char* line) { return line[0] == '[' && !FindEquals(line + 1); }
 bool IsSettingLine(const char* line) { return FindEquals(line) != nullptr; }
 // A note for the reader of the file (the compare window writes deletions so):
 // it starts with ';' and holds no '=', so it could never be a setting.
-bool IsComment(const char* line) { return line[0] == ';' && !strchr(line, '='); }
+bool IsComment(const char* line) { return line[0] == ';' && !FindEquals(line); }
 bool IsAnyLine(const char*) { return true; }
 
 LineOutcome OnBlank(ImportState*, char*) { return kLineNoted; }
@@ -384,17 +384,25 @@ LineOutcome OnModuleHeader(ImportState* state, char* line) {
 }
 
 // "name=<letter>value": the name ends at the first "=" after the line's first
-// character; a line whose only "=" is its first character names nothing.
+// character; a line whose only "=" is its first character names nothing. The
+// value is read (a BLOB's bytes in place of their text), then the name is cut
+// at its "="; false for a line the import skips.
+bool ReadSettingLine(char* line, SettingValue* value) {
+    char* equals = FindEquals(line + 1);
+    if (!equals) return false;
+    const ValueType* row = TypeByLetter(equals[1]);
+    if (!row) return false;
+    *value = SettingValue{};
+    value->type = row->type;
+    if (!row->read(equals + 2, value)) return false;
+    *equals = 0;
+    return true;
+}
+
 LineOutcome OnSettingLine(ImportState* state, char* line) {
     if (!state->inModule || state->module.empty()) return kLineSkipped;
-    char* equals = FindEquals(line + 1);
-    if (!equals) return kLineSkipped;
-    const ValueType* row = TypeByLetter(equals[1]);
-    if (!row) return kLineSkipped;
-    *equals = 0;
-    SettingValue value{};
-    value.type = row->type;
-    if (!row->read(equals + 2, &value)) return kLineSkipped;
+    SettingValue value;
+    if (!ReadSettingLine(line, &value)) return kLineSkipped;
     HostResult stored = WriteSettingValue(state->contact, state->module.c_str(), line, value);
     return stored == 0 ? kLineWritten : kLineSkipped;
 }
@@ -604,15 +612,8 @@ namespace {
 // The value of a setting line, read as the import reads it (BLOBs too);
 // false for a line the import skips.
 bool VisitSettingLine(const std::string& module, char* line, const SettingsTextVisitor& visitor) {
-    if (module.empty()) return false;
-    char* equals = strchr(line + 1, '=');
-    if (!equals) return false;
-    const ValueType* row = TypeByLetter(equals[1]);
-    if (!row) return false;
-    SettingValue value = {};
-    value.type = row->type;
-    if (!row->read(equals + 2, &value)) return false;
-    *equals = 0;
+    SettingValue value;
+    if (module.empty() || !ReadSettingLine(line, &value)) return false;
     visitor.setting(visitor.context, module.c_str(), line, value);
     return true;
 }
