@@ -8,8 +8,11 @@
 // plug-in's export to a file beside FILE before the timing starts.
 //
 // Each is timed from the Compare button of the compare window until the
-// run has ended, the rows are in the list and the window has painted, with
-// this thread pumping messages. Its floor makes the same reads from
+// window has taken the run's result, the rows are in the list and the window
+// has painted, with this thread pumping messages. The worker then frees the
+// rows the result replaced and leaves the host's list of threads beside the
+// window, as the floor's rows are freed after its time is taken. Its floor
+// makes the same reads from
 // this thread with no window and no thread (ReadSide for both sides: the
 // listings, a read of every value, the file read and parsed) and the same
 // sorted merge into rows (MergeSides).
@@ -39,6 +42,7 @@
 
 #include "bench/bench_common.h"
 #include "compare/compare_core.h"
+#include "compare/compare_worker.h"
 #include "db/names.h"
 #include "db/read_value.h"
 #include "host/database.h"
@@ -62,7 +66,7 @@ const int kEqualShownPhase = 2;
 // The two contacts' comparison takes a few milliseconds, where a busy
 // machine's noise is as large as the window's own cost: it runs this many
 // times more often than the database's, alternating with its floor as well.
-const int kContactsRunsPerRun = 5;
+const int kContactsRunsPerRun = 20;
 const HostContact kFileItem = static_cast<HostContact>(-2);
 
 // The contact whose "MyHandle" in CList is this.
@@ -117,9 +121,7 @@ double TimeWindow(HWND window, int phase, int* rows, int button = IDC_CMP_RUN) {
     double start = Now();
     if (button == IDC_CMP_SHOW_EQUAL) SendDlgItemMessageA(window, button, BM_SETCHECK, BST_CHECKED, 0);
     SendMessageA(window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, button)));
-    bool done = PumpClosely(
-        [&] { return host::RunningPluginThreads() == 0 && IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)); },
-        bench::kRunTimeoutMs);
+    bool done = bench::PumpUntil([] { return RunningCompare() == 0; }, bench::kRunTimeoutMs);
     UpdateWindow(window);
     double spent = Now() - start;
     bench::EndProbe();

@@ -48,6 +48,9 @@ const int kMinHeight = 300;
 // which costs a small comparison a third of its time again.
 const UINT kQuietRunMs = 50;
 const UINT_PTR kRunningLookTimer = 1;
+// The window's controls are numbered from here, one after another.
+const int kFirstItem = IDC_CMP_LEFT_LABEL;
+const int kItemCount = IDC_CMP_SAVE - IDC_CMP_LEFT_LABEL + 1;
 
 enum Column { kColumnContact, kColumnModule, kColumnSetting, kColumnLeftType, kColumnLeftValue,
               kColumnRightType, kColumnRightValue, kColumnState, kColumnCount };
@@ -83,13 +86,33 @@ struct CompareState {
     std::string cell;                   // the text handed to the list last
     int viewTop = -1;                   // the rows in view as last drawn, from this one on,
     std::vector<std::string> viewTexts; // each row's cells one after another
+    HWND items[kItemCount] = {};        // the window's controls, by number from kFirstItem
 };
 
 HWND gWindow = nullptr;
 long gLastRun = 0;
 
 CompareState* State(HWND window) { return reinterpret_cast<CompareState*>(GetWindowLongPtrA(window, DWLP_USER)); }
-HWND List(HWND window) { return GetDlgItem(window, IDC_CMP_LIST); }
+
+// A control of the window. Under Wine each GetDlgItem asks the server for
+// the dialog's children (about 40 us here), and a small comparison's result
+// looks at a dozen controls: their handles are kept from the start.
+HWND Item(HWND window, int control) {
+    const CompareState* state = State(window);
+    unsigned at = static_cast<unsigned>(control - kFirstItem);
+    if (state && at < kItemCount && state->items[at]) return state->items[at];
+    return GetDlgItem(window, control);
+}
+
+void KeepItems(HWND window, CompareState* state) {
+    for (int at = 0; at < kItemCount; ++at) state->items[at] = GetDlgItem(window, kFirstItem + at);
+}
+
+HWND List(HWND window) { return Item(window, IDC_CMP_LIST); }
+
+bool ShowEqualTicked(HWND window) {
+    return SendMessageA(Item(window, IDC_CMP_SHOW_EQUAL), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 // ---- texts of a row ----
 
@@ -167,7 +190,7 @@ bool Matches(const CompareRow& row, const std::string& filter) {
 
 // A static control repaints on every new text, the same one too.
 void SetStatus(HWND window, const char* text) {
-    HWND status = GetDlgItem(window, IDC_CMP_STATUS);
+    HWND status = Item(window, IDC_CMP_STATUS);
     if (WindowText(status) != text) SetWindowTextA(status, text);
 }
 
@@ -265,8 +288,8 @@ void ApplyView(HWND window, CompareState* state) {
         const CompareRow& row = state->rows[index];
         selected.push_back(RowKey{row.block, row.module, row.name});
     }
-    bool showEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
-    std::string filter = WindowText(GetDlgItem(window, IDC_CMP_FILTER));
+    bool showEqual = ShowEqualTicked(window);
+    std::string filter = WindowText(Item(window, IDC_CMP_FILTER));
     state->shown.clear();
     if (showEqual && filter.empty()) {
         // Every row, as many as there are settings: no state or text is looked at.
@@ -358,18 +381,18 @@ void SelectModule(HWND combo, const std::string& module) {
 
 CompareSide ReadSideChoice(HWND window, bool left) {
     CompareSide side;
-    HWND contacts = GetDlgItem(window, ContactControl(left));
+    HWND contacts = Item(window, ContactControl(left));
     LRESULT chosen = SendMessageA(contacts, CB_GETCURSEL, 0, 0);
     HostContact data = chosen < 0 ? 0 : static_cast<HostContact>(SendMessageA(contacts, CB_GETITEMDATA, chosen, 0));
     if (data == kWholeDatabase) {
         side.kind = kSideDatabase;
     } else if (data == kFileItem) {
         side.kind = kSideFile;
-        side.path = WindowText(GetDlgItem(window, FileControl(left)));
+        side.path = WindowText(Item(window, FileControl(left)));
     } else {
         side.contact = data;
     }
-    HWND modules = GetDlgItem(window, ModuleControl(left));
+    HWND modules = Item(window, ModuleControl(left));
     LRESULT module = SendMessageA(modules, CB_GETCURSEL, 0, 0);
     if (module > 0) {
         LRESULT length = SendMessageA(modules, CB_GETLBTEXTLEN, static_cast<WPARAM>(module), 0);
@@ -385,8 +408,8 @@ CompareSide ReadSideChoice(HWND window, bool left) {
 void Browse(HWND window, bool left) {
     char path[kPathSize] = "";
     if (!AskFile(FileUse::kOpen, Translate("Compare with a settings file"), path, sizeof path)) return;
-    SetDlgItemTextA(window, FileControl(left), path);
-    SelectData(GetDlgItem(window, ContactControl(left)), kFileItem);
+    SetWindowTextA(Item(window, FileControl(left)), path);
+    SelectData(Item(window, ContactControl(left)), kFileItem);
 }
 
 // ---- running ----
@@ -396,7 +419,7 @@ void ApplyChanges(HWND window, CompareState* state, const std::vector<NotedChang
 
 // Under Wine enabling a control costs a call to the server even when it stays as it is.
 void Enable(HWND window, int control, bool enabled) {
-    HWND item = GetDlgItem(window, control);
+    HWND item = Item(window, control);
     if ((IsWindowEnabled(item) != FALSE) != enabled) EnableWindow(item, enabled);
 }
 
@@ -409,15 +432,16 @@ void EnableCommands(HWND window, const CompareState& state, bool running) {
 
 void SetRunButton(HWND window, bool running) {
     const char* text = Translate(running ? "Stop" : "Compare");
-    HWND button = GetDlgItem(window, IDC_CMP_RUN);
+    HWND button = Item(window, IDC_CMP_RUN);
     if (WindowText(button) != text) SetWindowTextA(button, text);
 }
 
+// The look at the running run is left to fire: it ends itself when no run
+// goes on, and killing it costs a call to the server.
 void ShowRunEnded(HWND window) {
-    KillTimer(window, kRunningLookTimer);
     SetRunButton(window, false);
-    if (SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_GETPOS, 0, 0) != 1000)
-        SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 1000, 0);
+    if (SendMessageA(Item(window, IDC_CMP_PROGRESS), PBM_GETPOS, 0, 0) != 1000)
+        SendMessageA(Item(window, IDC_CMP_PROGRESS), PBM_SETPOS, 1000, 0);
 }
 
 // A run still going after kQuietRunMs shows that it runs.
@@ -426,7 +450,7 @@ void ShowRunning(HWND window, const CompareState& state) {
     if (!RunningCompare()) return;
     SetRunButton(window, true);
     EnableCommands(window, state, true);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, 0, 0);
+    SendMessageA(Item(window, IDC_CMP_PROGRESS), PBM_SETPOS, 0, 0);
     SetStatus(window, Translate("Comparing..."));
 }
 
@@ -449,7 +473,7 @@ void StartRun(HWND window, CompareState* state, const CompareSide& left, const C
     job->run = gLastRun;
     job->left = left;
     job->right = right;
-    job->keepEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
+    job->keepEqual = ShowEqualTicked(window);
     SetRunningCompare(job->run);
     // Changes from now on are kept for the result: none falls between the reads and the rows.
     FollowSides(window, &job->left, &job->right);
@@ -483,7 +507,7 @@ void CompareAgain(HWND window, CompareState* state) {
 // compares again to bring them in.
 void OnShowEqual(HWND window, CompareState* state) {
     if (!state->compared) return;
-    bool showEqual = IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED;
+    bool showEqual = ShowEqualTicked(window);
     if (showEqual && !state->equalKept) {
         CompareAgain(window, state);
         return;
@@ -526,7 +550,7 @@ BOOL OnCompareDone(HWND window, CompareState* state, CompareJob* job) {
     held.swap(state->held);
     if (!held.empty()) ApplyChanges(window, state, held);
     // The box was ticked while the run went on without the equal settings.
-    if (IsDlgButtonChecked(window, IDC_CMP_SHOW_EQUAL) == BST_CHECKED && !state->equalKept) CompareAgain(window, state);
+    if (ShowEqualTicked(window) && !state->equalKept) CompareAgain(window, state);
     return TRUE;
 }
 
@@ -692,11 +716,11 @@ void FillSideChoices(HWND window) {
     NameList modules = {};
     ListModules(&modules);
     for (bool left : {true, false}) {
-        FillContacts(GetDlgItem(window, ContactControl(left)));
-        FillModules(GetDlgItem(window, ModuleControl(left)), modules);
-        SendDlgItemMessageA(window, ContactControl(left), CB_SETCURSEL, 0, 0);
-        SendDlgItemMessageA(window, ModuleControl(left), CB_SETCURSEL, 0, 0);
-        SendDlgItemMessageA(window, FileControl(left), EM_LIMITTEXT, kPathSize - 1, 0);
+        FillContacts(Item(window, ContactControl(left)));
+        FillModules(Item(window, ModuleControl(left)), modules);
+        SendMessageA(Item(window, ContactControl(left)), CB_SETCURSEL, 0, 0);
+        SendMessageA(Item(window, ModuleControl(left)), CB_SETCURSEL, 0, 0);
+        SendMessageA(Item(window, FileControl(left)), EM_LIMITTEXT, kPathSize - 1, 0);
     }
     FreeNameList(&modules);
 }
@@ -705,14 +729,15 @@ void ChooseLeftFromMainWindow(HWND window, HWND mainWindow) {
     HostContact contact = 0;
     std::string module;
     if (!mainWindow || !SelectedContactAndModule(mainWindow, &contact, &module)) return;
-    SelectData(GetDlgItem(window, IDC_CMP_LEFT_CONTACT), contact);
-    SelectModule(GetDlgItem(window, IDC_CMP_LEFT_MODULE), module);
-    SelectModule(GetDlgItem(window, IDC_CMP_RIGHT_MODULE), module);
+    SelectData(Item(window, IDC_CMP_LEFT_CONTACT), contact);
+    SelectModule(Item(window, IDC_CMP_LEFT_MODULE), module);
+    SelectModule(Item(window, IDC_CMP_RIGHT_MODULE), module);
 }
 
 BOOL Initialise(HWND window) {
     CompareState* state = new CompareState;
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    KeepItems(window, state);
     gWindow = window;
     SetRunningCompare(0);
     SendMessageA(window, WM_SETICON, ICON_BIG,
@@ -722,7 +747,7 @@ BOOL Initialise(HWND window) {
     FillSideChoices(window);
     ChooseLeftFromMainWindow(window, GetWindow(window, GW_OWNER));
     EnableCommands(window, *state, false);
-    SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETRANGE32, 0, 1000);
+    SendMessageA(Item(window, IDC_CMP_PROGRESS), PBM_SETRANGE32, 0, 1000);
     RestorePlacement(window);
     RequestLayout(window);
     return TRUE;
@@ -921,7 +946,7 @@ INT_PTR CALLBACK CompareWindowProc(HWND window, UINT message, WPARAM wParam, LPA
             return TRUE;
         case WM_COMPAREPROGRESS:
             if (static_cast<long>(wParam) == RunningCompare())
-                SendDlgItemMessageA(window, IDC_CMP_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
+                SendMessageA(Item(window, IDC_CMP_PROGRESS), PBM_SETPOS, static_cast<WPARAM>(lParam), 0);
             return TRUE;
         case WM_COMPAREDONE:
             if (State(window))
