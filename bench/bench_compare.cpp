@@ -98,20 +98,6 @@ HWND OpenCompareWindow(HWND mainWindow) {
     return window;
 }
 
-// Pumps until the condition holds, looking again at once instead of waiting a
-// millisecond between looks: under Wine such a wait lasts one to two
-// milliseconds, as much as the whole of a small comparison's window work.
-template <typename Condition>
-bool PumpClosely(Condition condition, DWORD milliseconds) {
-    double end = Now() + milliseconds;
-    for (;;) {
-        host::PumpPending();
-        if (condition()) return true;
-        if (Now() >= end) return false;
-        SwitchToThread();
-    }
-}
-
 int RowCount(HWND window) { return ListView_GetItemCount(GetDlgItem(window, IDC_CMP_LIST)); }
 
 // From a click on the button (Compare, or "Show equal settings", which
