@@ -316,6 +316,28 @@ TEST_F(CompareWindowTest, StopEndsTheRunAndShowsNoRows) {
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, IDC_CMP_COPY_RIGHT)));
 }
 
+// A run that ends at once shows nothing of running, also when the look that
+// would show a long run comes after its end, and then when it runs again.
+TEST_F(CompareWindowTest, AQuickRunStillShowsItsResultAfterTheLookForALongRun) {
+    HWND window = CompareAliceWithBob();
+    ASSERT_NE(window, nullptr);
+    std::string status = Status(window);
+    ASSERT_NE(status.find("Only left: "), std::string::npos) << status;
+    int rows = RowCount(window);
+    for (int run = 0; run < 2; ++run) {
+        DWORD start = GetTickCount();
+        host::PumpUntil([&] { return GetTickCount() - start >= 300; }, 1000);
+        char text[64] = "";
+        GetDlgItemTextA(window, IDC_CMP_RUN, text, sizeof text);
+        EXPECT_STREQ(text, "Compare");
+        EXPECT_EQ(Status(window), status);
+        EXPECT_EQ(RowCount(window), rows);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_CMP_SAVE)));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, IDC_CMP_COPY_RIGHT)));
+        CompareAndWait(window);
+    }
+}
+
 TEST_F(CompareWindowTest, WritesFromAnotherThreadUpdateTheRows) {
     HWND window = CompareAliceWithBob();
     ASSERT_NE(window, nullptr);
