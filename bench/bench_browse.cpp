@@ -348,7 +348,9 @@ Series TimeRefreshAfterRelabel(HWND window, HWND tree, int runs) {
 int main(int argc, char** argv) {
     bench::SetProgramName("korvane-bench");
     bench::Arguments arguments;
-    arguments.runs = 5;
+    // The fills take tens of milliseconds, where the shared machine's noise
+    // moves a best of 5 by a quarter: the best of 10 is steadier.
+    arguments.runs = 10;
     if (!bench::ReadArguments(argc, argv, "korvane-bench FILE [--runs N]", nullptr, &arguments)) return 2;
     int runs = arguments.runs;
     bench::StartHostOn(arguments.path);
