@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_file.h"
+#include "tests/support/exported_text.h"
 #include "tests/support/host_fixture.h"
 #include "transfer/settings_text.h"
 
@@ -47,23 +47,6 @@ std::vector<std::string> Dump() {
 }
 
 ImportReport Import(const std::string& bytes) { return ImportSettingsBytes(0, bytes.data(), bytes.size()); }
-
-std::string Exported() {
-    NameList modules;
-    EXPECT_TRUE(ListModules(&modules));
-    FILE* file = ScratchFile();
-    EXPECT_NE(file, nullptr);
-    if (!file) return "";
-    EXPECT_TRUE(WriteSettingsText(kWholeDatabase, nullptr, modules, file));
-    FreeNameList(&modules);
-    rewind(file);
-    std::string bytes;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-    fclose(file);
-    return bytes;
-}
 
 // Hands the bytes out a few at a time, as a slow file would.
 struct Trickle {
@@ -313,7 +296,7 @@ TEST_F(SettingsTextBytesTest, ExportThenImportGivesBackEveryTypeAndByte) {
     }
     std::vector<std::string> before = Dump();
     ASSERT_EQ(before.size(), 2 * (sizeof cases / sizeof cases[0]));
-    std::string text = Exported();
+    std::string text = ExportedText(kWholeDatabase, nullptr);
     host::DbClear();
     ImportReport report = Import(text);
     std::vector<std::string> after = Dump();

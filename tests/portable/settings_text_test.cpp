@@ -7,31 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/scratch_file.h"
+#include "tests/support/exported_text.h"
 #include "tests/support/host_fixture.h"
 #include "transfer/settings_text.h"
 
 namespace {
 
 class SettingsTextTest : public HostCoreTest {};
-
-// What WriteSettingsText puts into a stream for this scope.
-std::string Exported(HostContact contact, const char* module) {
-    NameList modules;
-    EXPECT_TRUE(ListModules(&modules));
-    FILE* file = ScratchFile();
-    EXPECT_NE(file, nullptr);
-    if (!file) return "";
-    EXPECT_TRUE(WriteSettingsText(contact, module, modules, file));
-    FreeNameList(&modules);
-    rewind(file);
-    std::string bytes;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-    fclose(file);
-    return bytes;
-}
 
 std::string ReadAll(const char* path) {
     std::string bytes;
@@ -98,7 +80,7 @@ TEST_F(SettingsTextTest, ModuleOfAContactIsWrittenAsTheFormatsExample) {
     hostcall::WriteDword(alice, "NET", "Flags", 0xFFFFFFFFu);
     hostcall::WriteString(alice, "NET", "Nick", "Alice");
     hostcall::WriteBlob(alice, "NET", "Key", std::string("\x01\x0A\xFF", 3));
-    EXPECT_EQ(Exported(alice, "NET"),
+    EXPECT_EQ(ExportedText(alice, "NET"),
               "CONTACT: Alice (NET)\r\n"
               "[NET]\r\n"
               "Hidden=b1\r\n"
@@ -134,14 +116,14 @@ TEST_F(SettingsTextTest, EachScopeHasItsLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(Exported(c.contact, c.module), c.text);
+        EXPECT_EQ(ExportedText(c.contact, c.module), c.text);
     }
 }
 
 TEST_F(SettingsTextTest, ALabelWithLineBreaksStaysOnItsHeaderLine) {
     HostContact bob = hostcall::AddContact();
     hostcall::WriteString(bob, "CList", "MyHandle", "Bob\r\nSettings\n[M]");
-    std::string text = Exported(kWholeDatabase, nullptr);
+    std::string text = ExportedText(kWholeDatabase, nullptr);
     EXPECT_EQ(text,
               "Settings\r\n\r\n"
               "CONTACT: Bob  Settings [M] (Unloaded)\r\n[CList]\r\nMyHandle=sBob\x02\x03Settings\x03[M]\r\n\r\n\r\n");
@@ -181,7 +163,7 @@ TEST_F(SettingsTextTest, ValuesAreWrittenInTheirFormsAndTheDatabaseKeepsItsOwn) 
             case kTypeString: hostcall::WriteString(0, "M", "x", c.bytes.c_str()); break;
             default: hostcall::WriteBlob(0, "M", "x", c.bytes); break;
         }
-        EXPECT_EQ(Exported(0, "M"), "CONTACT: Settings\r\n[M]\r\n" + c.line + "\r\n\r\n\r\n");
+        EXPECT_EQ(ExportedText(0, "M"), "CONTACT: Settings\r\n[M]\r\n" + c.line + "\r\n\r\n\r\n");
         EXPECT_EQ(hostcall::Get(0, "M", "x").bytes, c.bytes);      // the export changed its copy only
         hostcall::Delete(0, "M", "x");
     }
@@ -306,7 +288,7 @@ TEST_F(SettingsTextTest, ExportedDatabaseImportsBackEveryType) {
     }
     hostcall::WriteString(alice, "NET", "Nick", "Alice");
     std::vector<std::string> before = Dump();
-    std::string text = Exported(kWholeDatabase, nullptr);
+    std::string text = ExportedText(kWholeDatabase, nullptr);
     host::DbClear();
     Import(0, text);
     EXPECT_EQ(Dump(), before);
