@@ -102,44 +102,25 @@ struct Floor {
     std::vector<TreeItemData*> records;     // of every item of the floor tree
 };
 
-RECT ChildRect(HWND parent, HWND child) {
-    RECT rect;
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
 Floor MakeFloor(HWND mainWindow) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = "KorvaneBenchFloor";
-    RegisterClassA(&windowClass);
-    RECT outer;
-    GetWindowRect(mainWindow, &outer);
     Floor floor;
-    floor.window = CreateWindowExA(0, windowClass.lpszClassName, "Korvane floor",
-                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, outer.left, outer.top,
-                                   outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                   windowClass.hInstance, nullptr);
+    floor.window = bench::MakeFloorWindow(mainWindow, "Korvane floor");
     HWND mainTree = GetDlgItem(mainWindow, IDC_TREE);
     HWND mainList = GetDlgItem(mainWindow, IDC_SETTINGS);
-    RECT t = ChildRect(mainWindow, mainTree);
-    RECT l = ChildRect(mainWindow, mainList);
+    RECT t = bench::ChildRect(mainWindow, mainTree);
+    RECT l = bench::ChildRect(mainWindow, mainList);
     // The styles of dialog 101's controls; the floor's tree stays hidden.
     floor.tree = CreateWindowExA(0, WC_TREEVIEWA, "",
                                  WS_CHILD | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                      TVS_EDITLABELS | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | WS_BORDER |
                                      WS_TABSTOP,
                                  t.left, t.top, t.right - t.left, t.bottom - t.top, floor.window,
-                                 reinterpret_cast<HMENU>(IDC_TREE), windowClass.hInstance, nullptr);
+                                 reinterpret_cast<HMENU>(IDC_TREE), GetModuleHandleA(nullptr), nullptr);
     floor.list = CreateWindowExA(0, WC_LISTVIEWA, "",
                                  WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SORTASCENDING |
                                      LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
                                  l.left, l.top, l.right - l.left, l.bottom - l.top, floor.window,
-                                 reinterpret_cast<HMENU>(IDC_SETTINGS), windowClass.hInstance, nullptr);
+                                 reinterpret_cast<HMENU>(IDC_SETTINGS), GetModuleHandleA(nullptr), nullptr);
     if (!floor.window || !floor.tree || !floor.list) Fail("cannot make the floor's window");
     SendMessageA(floor.tree, WM_SETFONT, SendMessageA(mainTree, WM_GETFONT, 0, 0), FALSE);
     SendMessageA(floor.list, WM_SETFONT, SendMessageA(mainList, WM_GETFONT, 0, 0), FALSE);

@@ -163,6 +163,29 @@ void StopPluginAndHost() {
     host::StopHost();
 }
 
+HWND MakeFloorWindow(HWND like, const char* title) {
+    static const char kClass[] = "KorvaneBenchFloor";
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClass;
+    RegisterClassA(&windowClass);       // fails harmlessly when already registered
+    RECT outer;
+    GetWindowRect(like, &outer);
+    return CreateWindowExA(0, kClass, title, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, outer.left,
+                           outer.top, outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
+                           windowClass.hInstance, nullptr);
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
 void StartProbe() {
     gProbeStop = false;
     gProbe = CreateThread(nullptr, 0, ProbeThread, nullptr, 0, nullptr);

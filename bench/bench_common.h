@@ -67,6 +67,12 @@ void LoadPlugin();
 HWND OpenMainWindow();
 void StopPluginAndHost();
 
+// A floor's own top-level window, shown where and as large as `like`, for the
+// controls a floor fills beside the plug-in's window.
+HWND MakeFloorWindow(HWND like, const char* title);
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND parent, HWND child);
+
 // The probe thread sends the phase's window WM_NULL every 20 ms while a phase
 // runs and keeps the worst round trip of each phase.
 void StartProbe();

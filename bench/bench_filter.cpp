@@ -98,26 +98,14 @@ struct Floor {
 };
 
 Floor MakeFloor(HWND mainWindow) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = "KorvaneFilterFloor";
-    RegisterClassA(&windowClass);
     HWND mainList = GetDlgItem(mainWindow, IDC_SETTINGS);
-    RECT outer, list;
-    GetWindowRect(mainWindow, &outer);
-    GetWindowRect(mainList, &list);
-    MapWindowPoints(nullptr, mainWindow, reinterpret_cast<POINT*>(&list), 2);
+    RECT list = bench::ChildRect(mainWindow, mainList);
     Floor floor;
-    floor.window = CreateWindowExA(0, windowClass.lpszClassName, "Korvane filter floor",
-                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, outer.left, outer.top,
-                                   outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                   windowClass.hInstance, nullptr);
+    floor.window = bench::MakeFloorWindow(mainWindow, "Korvane filter floor");
     floor.list = CreateWindowExA(0, WC_LISTVIEWA, "",
                                  WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP,
                                  list.left, list.top, list.right - list.left, list.bottom - list.top, floor.window,
-                                 reinterpret_cast<HMENU>(IDC_SETTINGS), windowClass.hInstance, nullptr);
+                                 reinterpret_cast<HMENU>(IDC_SETTINGS), GetModuleHandleA(nullptr), nullptr);
     if (!floor.window || !floor.list) Fail("cannot make the floor's window");
     SendMessageA(floor.list, WM_SETFONT, SendMessageA(mainList, WM_GETFONT, 0, 0), FALSE);
     const ListColumn columns[] = {{"Name", 145}, {"Data", 145}, {"Type", 60}, {"Size", 80}};

@@ -79,29 +79,16 @@ struct FloorTree {
 };
 
 FloorTree MakeFloorTree(HWND mainWindow) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = "KorvaneBenchTreeFloor";
-    RegisterClassA(&windowClass);
-    RECT outer;
-    GetWindowRect(mainWindow, &outer);
     HWND mainTree = GetDlgItem(mainWindow, IDC_TREE);
-    RECT t;
-    GetWindowRect(mainTree, &t);
-    MapWindowPoints(nullptr, mainWindow, reinterpret_cast<POINT*>(&t), 2);
+    RECT t = bench::ChildRect(mainWindow, mainTree);
     FloorTree floor;
-    floor.window = CreateWindowExA(0, windowClass.lpszClassName, "Korvane tree floor",
-                                   WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, outer.left, outer.top,
-                                   outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr,
-                                   windowClass.hInstance, nullptr);
+    floor.window = bench::MakeFloorWindow(mainWindow, "Korvane tree floor");
     floor.tree = CreateWindowExA(0, WC_TREEVIEWA, "",
                                  WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                      TVS_EDITLABELS | TVS_DISABLEDRAGDROP | TVS_SHOWSELALWAYS | WS_BORDER |
                                      WS_TABSTOP,
                                  t.left, t.top, t.right - t.left, t.bottom - t.top, floor.window,
-                                 reinterpret_cast<HMENU>(IDC_TREE), windowClass.hInstance, nullptr);
+                                 reinterpret_cast<HMENU>(IDC_TREE), GetModuleHandleA(nullptr), nullptr);
     if (!floor.window || !floor.tree) Fail("cannot make the floor's tree");
     SendMessageA(floor.tree, WM_SETFONT, SendMessageA(mainTree, WM_GETFONT, 0, 0), FALSE);
     HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 10, 0);
