@@ -5,6 +5,8 @@
 
 #include <commctrl.h>
 
+#include <string>
+
 #include "host/host_services.h"
 #include "host/services.h"
 #include "res/resource.h"
@@ -13,6 +15,13 @@
 #include "tests/support/win_host.h"
 
 const unsigned kWait = 5000;
+
+// Pumps until a dialog with this caption is open, and returns it.
+inline HWND WaitForDialog(const std::string& caption) {
+    HWND dialog = nullptr;
+    EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
+    return dialog;
+}
 
 class MainWindowTest : public WinHostTest {
 protected:

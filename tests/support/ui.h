@@ -27,6 +27,14 @@ bool RightClickTreeItem(HWND tree, HTREEITEM item);
 
 // A list view's cell text (up to 1023 characters).
 std::string ListCell(HWND list, int row, int column);
+// The row whose first cell reads this, as the list view itself finds a text
+// (LVM_FINDITEM, case aside), or -1.
+int FindListRow(HWND list, const char* name);
+// The middle of a list view's cell (the list's client coordinates), where a
+// user's click on it lands.
+POINT ListCellCentre(HWND list, int row, int column);
+// The edit box shown over a list view's cell, or none.
+HWND ShownListEditor(HWND list);
 
 // Posts a command and pumps until it has been handled.
 void PostCommandAndPump(HWND window, int command);

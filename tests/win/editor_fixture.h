@@ -123,19 +123,8 @@ protected:
         gChanges.clear();
     }
 
-    int Row(const char* name) {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        return static_cast<int>(SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    }
-    POINT CellPoint(const char* name, int column) {
-        RECT cell = {};
-        cell.top = column;
-        cell.left = LVIR_LABEL;
-        SendMessageA(list_, LVM_GETSUBITEMRECT, Row(name), reinterpret_cast<LPARAM>(&cell));
-        return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    }
+    int Row(const char* name) { return FindListRow(list_, name); }
+    POINT CellPoint(const char* name, int column) { return ListCellCentre(list_, Row(name), column); }
     void DoubleClick(POINT at) {
         LPARAM where = MAKELPARAM(at.x, at.y);
         PostMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, where);
@@ -145,14 +134,7 @@ protected:
         PostMessageA(list_, WM_LBUTTONUP, 0, where);
         host::PumpPending();
     }
-    HWND Editor() {
-        for (HWND child = GetWindow(list_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            char className[16] = "";
-            GetClassNameA(child, className, sizeof className);
-            if (lstrcmpiA(className, "Edit") == 0 && IsWindowVisible(child)) return child;
-        }
-        return nullptr;
-    }
+    HWND Editor() { return ShownListEditor(list_); }
     // Opens the in-place editor over the setting's Name (0) or Data (1) cell.
     HWND OpenEditor(const char* name, int column) {
         DoubleClick(CellPoint(name, column));

@@ -293,24 +293,10 @@ namespace {
 // The same refusals and questions under the pseudo-translation.
 class EditorMendsTranslationTest : public PseudoTranslationTest {
 protected:
-    HWND Editor() {
-        for (HWND child = GetWindow(list_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            char className[16] = "";
-            GetClassNameA(child, className, sizeof className);
-            if (lstrcmpiA(className, "Edit") == 0 && IsWindowVisible(child)) return child;
-        }
-        return nullptr;
-    }
+    HWND Editor() { return ShownListEditor(list_); }
     HWND OpenEditor(const char* name, int column) {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        int row = static_cast<int>(SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-        RECT cell = {};
-        cell.top = column;
-        cell.left = LVIR_LABEL;
-        SendMessageA(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
-        LPARAM where = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        POINT cell = ListCellCentre(list_, FindListRow(list_, name), column);
+        LPARAM where = MAKELPARAM(cell.x, cell.y);
         PostMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, where);
         PostMessageA(list_, WM_LBUTTONUP, 0, where);
         PostMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, where);

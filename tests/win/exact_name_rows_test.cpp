@@ -59,11 +59,8 @@ protected:
     // A right click on the row's Data cell, the chooser answering its menu.
     void ChooseFromRowMenu(const std::string& name, UINT command) {
         SelectOnly(name);
-        RECT cell = {};
-        cell.top = 1;
-        cell.left = LVIR_LABEL;
-        SendMessageA(list_, LVM_GETSUBITEMRECT, Row(name), reinterpret_cast<LPARAM>(&cell));
-        LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        POINT cell = ListCellCentre(list_, Row(name), 1);
+        LPARAM at = MAKELPARAM(cell.x, cell.y);
         MenuChooser chooser(command);
         PostMessageA(list_, WM_RBUTTONDOWN, MK_RBUTTON, at);
         PostMessageA(list_, WM_RBUTTONUP, 0, at);

@@ -111,13 +111,7 @@ protected:
         for (int i = 0; i < Rows(); ++i) names += Cell(i, 0) + ";";
         return names;
     }
-    int Row(const char* name) const {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        return static_cast<int>(
-            SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    }
+    int Row(const char* name) const { return FindListRow(list_, name); }
     HWND Editor() const { return GetSettingsListData(list_) ? GetSettingsListData(list_)->inPlaceEditor : nullptr; }
 
     HWND list_ = nullptr;

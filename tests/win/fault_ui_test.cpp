@@ -83,11 +83,8 @@ TEST_F(FaultWindowTest, DoubleClickOnAnUnreadableSettingOpensNothing) {
     SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     ASSERT_EQ(ListView_GetItemCount(list), 1);
-    RECT cell = {};
-    cell.top = 2;
-    cell.left = LVIR_LABEL;
-    SendMessageA(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
-    LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    POINT cell = ListCellCentre(list, 0, 2);
+    LPARAM at = MAKELPARAM(cell.x, cell.y);
     ModalAnswerer answerer;
     host::DbFailValueCopies();
     PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);

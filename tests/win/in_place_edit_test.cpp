@@ -6,6 +6,7 @@
 #include "plugin/state.h"
 #include "tests/support/host_fixture.h"
 #include "tests/support/modal.h"
+#include "tests/support/ui.h"
 #include "ui/edit/convert.h"
 #include "ui/edit/in_place_edit.h"
 #include "ui/main/settings_list.h"
@@ -27,12 +28,7 @@ protected:
         HostCoreTest::TearDown();
     }
 
-    int Row(const char* name) {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        return static_cast<int>(SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    }
+    int Row(const char* name) { return FindListRow(list_, name); }
 
     // Opens the editor over a setting's cell of module "M" of the NULL contact.
     HWND Edit(const char* name, int column) {

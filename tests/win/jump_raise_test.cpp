@@ -29,11 +29,6 @@ protected:
         SendMessageA(control, WM_LBUTTONUP, 0, point);
         host::PumpPending();
     }
-    HWND WaitFor(const char* caption) {
-        HWND window = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (window = FindDialog(caption)) != nullptr; }, kWait)) << caption;
-        return window;
-    }
     void ExpectRaisedOnZebra() {
         EXPECT_FALSE(IsIconic(window_));
         EXPECT_EQ(GetForegroundWindow(), window_);
@@ -48,7 +43,7 @@ protected:
 TEST_F(JumpRaiseTest, TheFindResultsBringTheMinimisedWindowBackOnTheFoundRow) {
     OpenOn(0, "Other");
     PostCommandAndPump(window_, ID_MAIN_FIND);
-    HWND find = WaitFor("Korvane Find Dialog");
+    HWND find = WaitForDialog("Korvane Find Dialog");
     ASSERT_NE(find, nullptr);
     SetDlgItemTextA(find, IDC_FIND_TEXT, "found here");
     SendDlgItemMessageA(find, IDC_FIND_SEARCH, BM_CLICK, 0, 0);
@@ -77,7 +72,7 @@ TEST_F(JumpRaiseTest, TheWatchWindowBringsTheMainWindowToTheFront) {
     }
     Show(0, "Other");
     PostCommandAndPump(window_, ID_MAIN_WATCHES_VIEW_ALL);
-    HWND watches = WaitFor("Watched Database Variables");
+    HWND watches = WaitForDialog("Watched Database Variables");
     ASSERT_NE(watches, nullptr);
     SetForegroundWindow(watches);
     host::PumpPending();

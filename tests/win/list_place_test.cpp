@@ -39,30 +39,15 @@ protected:
     }
     // A double click on a cell of the row: down, up, the second down and up.
     void DoubleClickCell(const char* name, int column) {
-        RECT cell = {};
-        cell.top = column;
-        cell.left = LVIR_LABEL;
-        SendMessageA(list_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(Row(name)), reinterpret_cast<LPARAM>(&cell));
-        LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+        POINT cell = ListCellCentre(list_, Row(name), column);
+        LPARAM at = MAKELPARAM(cell.x, cell.y);
         PostMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
         PostMessageA(list_, WM_LBUTTONUP, 0, at);
         PostMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
         PostMessageA(list_, WM_LBUTTONUP, 0, at);
         host::PumpPending();
     }
-    HWND Editor() const {
-        for (HWND child = GetWindow(list_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            char className[16] = "";
-            GetClassNameA(child, className, sizeof className);
-            if (lstrcmpiA(className, "Edit") == 0 && IsWindowVisible(child)) return child;
-        }
-        return nullptr;
-    }
-    HWND WaitForDialog(const char* caption) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
-        return dialog;
-    }
+    HWND Editor() const { return ShownListEditor(list_); }
 };
 
 }  // namespace

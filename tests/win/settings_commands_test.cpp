@@ -25,19 +25,8 @@ protected:
         SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
     }
 
-    int Row(const char* name) {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        return static_cast<int>(SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    }
-    POINT CellPoint(int row, int column) {
-        RECT cell = {};
-        cell.top = column;
-        cell.left = LVIR_LABEL;
-        SendMessageA(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
-        return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    }
+    int Row(const char* name) { return FindListRow(list_, name); }
+    POINT CellPoint(int row, int column) { return ListCellCentre(list_, row, column); }
     POINT EmptySpace() {
         RECT client;
         GetClientRect(list_, &client);
@@ -70,14 +59,7 @@ protected:
             if (HWND dialog = FindDialog(caption)) return dialog;
         return nullptr;
     }
-    HWND Editor() {
-        for (HWND child = GetWindow(list_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            char className[16] = "";
-            GetClassNameA(child, className, sizeof className);
-            if (lstrcmpiA(className, "Edit") == 0 && IsWindowVisible(child)) return child;
-        }
-        return nullptr;
-    }
+    HWND Editor() { return ShownListEditor(list_); }
 
     HWND window_ = nullptr;
     HWND list_ = nullptr;

@@ -28,13 +28,7 @@ namespace {
 
 class TranslationTest : public PseudoTranslationTest {
 protected:
-    int Row(const char* name) {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        return static_cast<int>(
-            SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    }
+    int Row(const char* name) { return FindListRow(list_, name); }
     std::string Cell(int row, int column) {
         char text[512] = "";
         LVITEMA item = {};
@@ -52,11 +46,7 @@ protected:
             int row = Row(name);
             ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
             ListView_SetItemState(list_, row, LVIS_SELECTED, LVIS_SELECTED);
-            RECT cell = {};
-            cell.top = 1;
-            cell.left = LVIR_LABEL;
-            SendMessageA(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
-            at = POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+            at = ListCellCentre(list_, row, 1);
         } else {
             ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
             RECT client;

@@ -24,11 +24,6 @@ protected:
         RightClick(item, chooser);
         return chooser.shown() ? chooser.texts() : std::vector<std::string>{"(no menu)"};
     }
-    HWND WaitForDialog(const char* caption) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
-        return dialog;
-    }
     void WaitForFill() {
         ASSERT_TRUE(host::PumpUntil([&] { return host::RunningPluginThreads() == 0; }, kWait));
         host::PumpPending();

@@ -133,11 +133,6 @@ public:
         ASSERT_TRUE(RightClickTreeItem(tree_, item));
         ASSERT_TRUE(chooser.shown());
     }
-    HWND WaitForDialog(const std::string& caption) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
-        return dialog;
-    }
     void WaitForTree() {
         ASSERT_TRUE(host::PumpUntil([] { return host::RunningPluginThreads() == 0; }, kWait));
         host::PumpPending();
@@ -197,7 +192,7 @@ void PressF5(TreeShapeTest& t) { t.Key(VK_F5); }
 
 void ImportIntoDee(TreeShapeTest& t) {
     t.Menu(t.Person("Dee"), ID_CONTACT_IMPORT_FROM_TEXT);
-    HWND dialog = t.WaitForDialog("Import Module/Settings");
+    HWND dialog = WaitForDialog("Import Module/Settings");
     ASSERT_NE(dialog, nullptr);
     TreeShapeTest::Type(GetDlgItem(dialog, IDC_IMPORT_TEXT), "[Imported]\nx=b5\n");
     TreeShapeTest::Click(dialog, IDOK);
@@ -206,7 +201,7 @@ void Imported(TreeShapeTest& t, Snapshot* s) { (*s)[{t.contacts_["Dee"], "Import
 
 void CopyB1(TreeShapeTest& t, bool toAll) {
     t.Menu(t.ModuleOf(t.Person("Bob"), "B1"), ID_MODULE_COPY_TO_CONTACT);
-    HWND dialog = t.WaitForDialog("Copy Module To Contact");
+    HWND dialog = WaitForDialog("Copy Module To Contact");
     ASSERT_NE(dialog, nullptr);
     if (toAll) {
         TreeShapeTest::Click(dialog, IDC_COPY_ALL);
@@ -226,7 +221,7 @@ void CopiedToAll(TreeShapeTest& t, Snapshot* s) {
 
 void AddModuleToBob(TreeShapeTest& t) {
     t.Menu(t.Person("Bob"), ID_CONTACT_ADD_MODULE);
-    HWND dialog = t.WaitForDialog("Add module to contact \"Bob\"");
+    HWND dialog = WaitForDialog("Add module to contact \"Bob\"");
     ASSERT_NE(dialog, nullptr);
     TreeShapeTest::Type(GetDlgItem(dialog, IDC_ADDMOD_NAME), "Added");
     TreeShapeTest::Click(dialog, IDOK);
@@ -273,7 +268,7 @@ void DeletedCid(TreeShapeTest& t, Snapshot* s) {
 
 void DeleteSharedEverywhere(TreeShapeTest& t) {
     PostCommandAndPump(t.Window(), ID_MAIN_DELETE_MODULE);
-    HWND dialog = t.WaitForDialog("Delete module from Database");
+    HWND dialog = WaitForDialog("Delete module from Database");
     ASSERT_NE(dialog, nullptr);
     HWND list = GetDlgItem(dialog, IDC_DELMOD_LIST);
     ASSERT_TRUE(host::PumpUntil([&] { return IsWindowEnabled(list) != FALSE; }, kWait));

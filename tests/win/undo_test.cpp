@@ -55,20 +55,8 @@ protected:
         SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
         host::PumpPending();
     }
-    int Row(const char* name) {
-        LVFINDINFOA find = {};
-        find.flags = LVFI_STRING;
-        find.psz = name;
-        return static_cast<int>(
-            SendMessageA(list_, LVM_FINDITEMA, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-    }
-    POINT CellPoint(int row, int column) {
-        RECT cell = {};
-        cell.top = column;
-        cell.left = LVIR_LABEL;
-        SendMessageA(list_, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell));
-        return POINT{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
-    }
+    int Row(const char* name) { return FindListRow(list_, name); }
+    POINT CellPoint(int row, int column) { return ListCellCentre(list_, row, column); }
     void Select(std::initializer_list<const char*> names) {
         ListView_SetItemState(list_, -1, 0, LVIS_SELECTED);
         for (const char* name : names) ListView_SetItemState(list_, Row(name), LVIS_SELECTED, LVIS_SELECTED);
@@ -86,19 +74,7 @@ protected:
         Mouse(WM_LBUTTONDOWN, WM_LBUTTONUP, at);
         Mouse(WM_LBUTTONDBLCLK, WM_LBUTTONUP, at);
     }
-    HWND Editor() {
-        for (HWND child = GetWindow(list_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            char className[16] = "";
-            GetClassNameA(child, className, sizeof className);
-            if (lstrcmpiA(className, "Edit") == 0 && IsWindowVisible(child)) return child;
-        }
-        return nullptr;
-    }
-    HWND WaitForDialog(const char* caption) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
-        return dialog;
-    }
+    HWND Editor() { return ShownListEditor(list_); }
     void ImportPasted(const std::string& text) {
         PostCommandAndPump(window_, ID_MAIN_IMPORT_FROM_TEXT);
         HWND dialog = WaitForDialog("Import Module/Settings");

@@ -25,11 +25,6 @@ protected:
         ASSERT_TRUE(RightClickTreeItem(tree_, item));
         host::PumpPending();
     }
-    HWND WaitForDialog(const char* caption) {
-        HWND dialog = nullptr;
-        EXPECT_TRUE(host::PumpUntil([&] { return (dialog = FindDialog(caption)) != nullptr; }, kWait)) << caption;
-        return dialog;
-    }
     void Press(WPARAM key, WPARAM character) {
         SendMessageA(tree_, WM_KEYDOWN, key, 1);
         SendMessageA(tree_, WM_CHAR, character, 1);
