@@ -112,6 +112,30 @@ HWND ShownListEditor(HWND list) {
     return nullptr;
 }
 
+void DoubleClickAt(HWND control, POINT at) {
+    LPARAM point = MAKELPARAM(at.x, at.y);
+    SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(control, WM_LBUTTONUP, 0, point);
+    SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    SendMessageA(control, WM_LBUTTONUP, 0, point);
+    host::PumpPending();
+}
+
+void PostDoubleClickAt(HWND control, POINT at) {
+    LPARAM point = MAKELPARAM(at.x, at.y);
+    PostMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageA(control, WM_LBUTTONUP, 0, point);
+    PostMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
+    PostMessageA(control, WM_LBUTTONUP, 0, point);
+    host::PumpPending();
+}
+
+void DoubleClickListBoxLine(HWND listBox, int line) {
+    RECT item = {};
+    SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&item));
+    DoubleClickAt(listBox, POINT{item.left + 4, (item.top + item.bottom) / 2});
+}
+
 void PostCommandAndPump(HWND window, int command) {
     PostMessageA(window, WM_COMMAND, MAKEWPARAM(command, 0), 0);
     host::PumpPending();

@@ -36,6 +36,16 @@ POINT ListCellCentre(HWND list, int row, int column);
 // The edit box shown over a list view's cell, or none.
 HWND ShownListEditor(HWND list);
 
+// A double click as the mouse makes it (down, up, the second down and up)
+// at a point of the control's client area, sent, then the messages that
+// follow pumped.
+void DoubleClickAt(HWND control, POINT at);
+// The same posted, for a double click that opens a modal window: the pump
+// runs it.
+void PostDoubleClickAt(HWND control, POINT at);
+// A double click a few pixels into a list box's line.
+void DoubleClickListBoxLine(HWND listBox, int line);
+
 // Posts a command and pumps until it has been handled.
 void PostCommandAndPump(HWND window, int command);
 

@@ -321,14 +321,7 @@ TEST_F(BoundsWindowTest, SearchHitJumpsToTheWholeNamesNotTheirFirst127Bytes) {
     } hits[] = {{2, names.longModule}, {3, names.shortModule}};
     for (const Hit& hit : hits) {
         SCOPED_TRACE(hit.line);
-        RECT item = {};
-        SendMessageA(results, LB_GETITEMRECT, hit.line, reinterpret_cast<LPARAM>(&item));
-        LPARAM point = MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2);
-        SendMessageA(results, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendMessageA(results, WM_LBUTTONUP, 0, point);
-        SendMessageA(results, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
-        SendMessageA(results, WM_LBUTTONUP, 0, point);
-        host::PumpPending();
+        DoubleClickListBoxLine(results, hit.line);
         EXPECT_EQ(SelectedLabel(window), hit.module);
         EXPECT_EQ(SelectedNames(List(window)), std::vector<std::string>{names.longSetting});
     }

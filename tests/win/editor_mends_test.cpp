@@ -295,12 +295,7 @@ class EditorMendsTranslationTest : public PseudoTranslationTest {
 protected:
     HWND Editor() { return ShownListEditor(list_); }
     HWND OpenEditor(const char* name, int column) {
-        POINT cell = ListCellCentre(list_, FindListRow(list_, name), column);
-        LPARAM where = MAKELPARAM(cell.x, cell.y);
-        PostMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, where);
-        PostMessageA(list_, WM_LBUTTONUP, 0, where);
-        PostMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, where);
-        PostMessageA(list_, WM_LBUTTONUP, 0, where);
+        PostDoubleClickAt(list_, ListCellCentre(list_, FindListRow(list_, name), column));
         host::PumpUntil([&] { return Editor() != nullptr; }, 2000);
         return Editor();
     }

@@ -83,25 +83,16 @@ TEST_F(FaultWindowTest, DoubleClickOnAnUnreadableSettingOpensNothing) {
     SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     ASSERT_EQ(ListView_GetItemCount(list), 1);
-    POINT cell = ListCellCentre(list, 0, 2);
-    LPARAM at = MAKELPARAM(cell.x, cell.y);
+    POINT at = ListCellCentre(list, 0, 2);
     ModalAnswerer answerer;
     host::DbFailValueCopies();
-    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(list, WM_LBUTTONUP, 0, at);
-    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageA(list, WM_LBUTTONUP, 0, at);
-    host::PumpPending();
+    PostDoubleClickAt(list, at);
     EXPECT_GT(host::DbValueCopyFailures(), 0);
     EXPECT_EQ(FindDialog("Edit STRING value"), nullptr);
     EXPECT_TRUE(answerer.texts().empty());
     host::ClearHostFaults();
     // The same double click on a readable setting does open the dialog.
-    PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(list, WM_LBUTTONUP, 0, at);
-    PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageA(list, WM_LBUTTONUP, 0, at);
-    host::PumpPending();
+    PostDoubleClickAt(list, at);
     HWND dialog = FindDialog("Edit STRING value");
     EXPECT_NE(dialog, nullptr);
     if (dialog) DestroyWindow(dialog);

@@ -406,16 +406,7 @@ TEST_F(FindDialogTest, ADoubleClickOnAHitShowsItInTheMainWindow) {
     HWND tree = GetDlgItem(window, IDC_TREE);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     HWND results = Results(dialog);
-    auto doubleClick = [&](int line) {
-        RECT item = {};
-        SendMessageA(results, LB_GETITEMRECT, line, reinterpret_cast<LPARAM>(&item));
-        LPARAM point = MAKELPARAM(item.left + 4, (item.top + item.bottom) / 2);
-        SendMessageA(results, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendMessageA(results, WM_LBUTTONUP, 0, point);
-        SendMessageA(results, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
-        SendMessageA(results, WM_LBUTTONUP, 0, point);
-        host::PumpPending();
-    };
+    auto doubleClick = [&](int line) { DoubleClickListBoxLine(results, line); };
 
     doubleClick(2);
     ShownItem selected = ReadShownItem(tree, TreeView_GetSelection(tree));

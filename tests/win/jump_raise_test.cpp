@@ -21,14 +21,6 @@ protected:
         hostcall::WriteString(0, "M", "Zebra", "found here");
         hostcall::WriteByte(0, "Other", "o", 1);
     }
-    static void DoubleClickAt(HWND control, POINT at) {
-        LPARAM point = MAKELPARAM(at.x, at.y);
-        SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendMessageA(control, WM_LBUTTONUP, 0, point);
-        SendMessageA(control, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
-        SendMessageA(control, WM_LBUTTONUP, 0, point);
-        host::PumpPending();
-    }
     void ExpectRaisedOnZebra() {
         EXPECT_FALSE(IsIconic(window_));
         EXPECT_EQ(GetForegroundWindow(), window_);
@@ -55,9 +47,7 @@ TEST_F(JumpRaiseTest, TheFindResultsBringTheMinimisedWindowBackOnTheFoundRow) {
     ASSERT_TRUE(IsIconic(window_));
 
     HWND results = GetDlgItem(find, IDC_FIND_RESULTS);
-    RECT item = {};
-    SendMessageA(results, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));     // the first hit
-    DoubleClickAt(results, POINT{item.left + 4, (item.top + item.bottom) / 2});
+    DoubleClickListBoxLine(results, 2);     // the first hit
     ExpectRaisedOnZebra();
 }
 

@@ -39,13 +39,7 @@ protected:
     }
     // A double click on a cell of the row: down, up, the second down and up.
     void DoubleClickCell(const char* name, int column) {
-        POINT cell = ListCellCentre(list_, Row(name), column);
-        LPARAM at = MAKELPARAM(cell.x, cell.y);
-        PostMessageA(list_, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageA(list_, WM_LBUTTONUP, 0, at);
-        PostMessageA(list_, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-        PostMessageA(list_, WM_LBUTTONUP, 0, at);
-        host::PumpPending();
+        PostDoubleClickAt(list_, ListCellCentre(list_, Row(name), column));
     }
     HWND Editor() const { return ShownListEditor(list_); }
 };

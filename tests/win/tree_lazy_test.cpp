@@ -194,14 +194,7 @@ TEST_F(TreeLazyTest, AJumpFromFindReachesAModuleOfANeverExpandedContact) {
     WaitForFill();
     HWND results = GetDlgItem(find, IDC_FIND_RESULTS);
     ASSERT_EQ(SendMessageA(results, LB_GETCOUNT, 0, 0), 5);      // status, blank, the hit, blank, status
-    RECT line = {};
-    SendMessageA(results, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&line));
-    LPARAM point = MAKELPARAM(line.left + 4, (line.top + line.bottom) / 2);
-    SendMessageA(results, WM_LBUTTONDOWN, MK_LBUTTON, point);
-    SendMessageA(results, WM_LBUTTONUP, 0, point);
-    SendMessageA(results, WM_LBUTTONDBLCLK, MK_LBUTTON, point);
-    SendMessageA(results, WM_LBUTTONUP, 0, point);
-    host::PumpPending();
+    DoubleClickListBoxLine(results, 2);
 
     ShownItem selected = ReadShownItem(tree_, TreeView_GetSelection(tree_));
     EXPECT_EQ(selected.label, "Mod");
