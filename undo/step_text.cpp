@@ -1,6 +1,7 @@
 #include "undo/step_text.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,12 +18,11 @@ struct ContactValues {
 };
 
 void Take(std::map<HostContact, ContactValues>* byContact, std::vector<HostContact>* order,
-          const SettingChange& change, std::map<std::string, bool>* seen) {
-    if (!change.before.present()) return;
-    // A setting written twice in the step keeps the value it had first.
+          const SettingChange& change, std::set<std::string>* seen) {
+    // Only a setting's first change in the step tells what it was before:
+    // one absent then is left out, whatever later changes in the step say.
     std::string key = std::to_string(change.contact) + '\0' + change.module + '\0' + change.name;
-    if ((*seen)[key]) return;
-    (*seen)[key] = true;
+    if (!seen->insert(key).second || !change.before.present()) return;
     if (!byContact->count(change.contact)) order->push_back(change.contact);
     ContactValues& values = (*byContact)[change.contact];
     if (!values.settings.count(change.module)) values.modules.push_back(change.module);
@@ -50,7 +50,7 @@ SettingValue ValueOf(const StoredValue& stored) {
 bool WriteStepBeforeValues(const Step& step, FILE* file) {
     std::map<HostContact, ContactValues> byContact;
     std::vector<HostContact> order;
-    std::map<std::string, bool> seen;
+    std::set<std::string> seen;
     // The records are copied out once: the lists below point into the copies.
     std::vector<Change> changes(ChangeCount(step));
     for (size_t i = 0; i < changes.size(); ++i) changes[i] = ChangeAt(step, i);

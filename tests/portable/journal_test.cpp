@@ -217,6 +217,8 @@ TEST_F(JournalTest, TheBeforeValuesAreWrittenAsSettingsTextThatImportsBack) {
         WriteStringSetting(0, "M", "s", "newer");
         DeleteSetting(0, "M", "blob");
         WriteByteSetting(0, "M", "added", 1);
+        // Absent before the step: its second write's before-value is the step's own.
+        WriteByteSetting(0, "M", "added", 2);
     }
     FILE* file = ScratchFile();
     ASSERT_NE(file, nullptr);
