@@ -6,10 +6,8 @@
 #include "db/value_text.h"
 #include "ops/contact_label.h"
 #include "plugin/host.h"
-#include "plugin/state.h"
 #include "res/resource.h"
-#include "ui/main/tree.h"
-#include "undo/history_window.h"
+#include "ui/main/main_messages.h"
 #include "undo/label.h"
 #include "undo/replay.h"
 
@@ -107,8 +105,8 @@ bool UndoOrRedo(HWND owner, Direction direction) {
     std::vector<SettingChange> failed = std::move(outcome.failed);
     bool treeChanged = outcome.treeChanged;
     FinishReplay(direction, std::move(outcome.done), std::move(outcome.left));
-    if (treeChanged && gPlugin.mainWindow) RefreshTree(GetDlgItem(gPlugin.mainWindow, IDC_TREE));
-    RefillHistoryWindow();
+    // The journal's listener has refilled the history window.
+    if (treeChanged) ReportTreeRebuild();
     if (!failed.empty()) ReportFailures(owner, failed, direction);
     return failed.empty();
 }
