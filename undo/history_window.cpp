@@ -117,7 +117,7 @@ uint64_t ChosenId(HWND window) {
 // The value as the settings list shows it; "absent" for none.
 std::string ValueText(const StoredValue& stored) {
     if (!stored.present()) return Translate("absent");
-    SettingValue value = ValueOf(stored);
+    SettingValue value = ValueRecord(stored);
     std::vector<char> text(DataTextSize(value));
     if (text.empty() || !FormatValueData(value, text.data(), text.size())) return std::string();
     return text.data();

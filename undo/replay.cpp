@@ -11,15 +11,6 @@
 
 namespace {
 
-std::string KeyOf(const SettingChange& change) {
-    std::string key = std::to_string(change.contact);
-    key += '\0';
-    key += change.module;
-    key += '\0';
-    key += change.name;
-    return key;
-}
-
 // Module numbers are the step's own, so equal keys of one step name one setting.
 struct KeyHash {
     size_t operator()(const SettingKey& key) const {
@@ -65,7 +56,7 @@ class Replayer {
 public:
     Replayer(Step step, Direction direction, const std::vector<SettingChange>& skip)
         : step_(std::move(step)), direction_(direction) {
-        for (const SettingChange& change : skip) skip_.insert(KeyOf(change));
+        for (const SettingChange& change : skip) skip_.insert(ChangeKey(change));
         outcome_.done = Empty(step_);
         outcome_.left = Empty(step_);
     }
@@ -97,7 +88,7 @@ private:
         outcome_.failed.push_back(setting);
     }
 
-    bool Skipped(const SettingChange& setting) const { return !skip_.empty() && skip_.count(KeyOf(setting)); }
+    bool Skipped(const SettingChange& setting) const { return !skip_.empty() && skip_.count(ChangeKey(setting)); }
 
     void Setting(Change& change, bool before) {
         const SettingChange& setting = change.setting;

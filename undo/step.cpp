@@ -12,6 +12,15 @@ StoredValue ReadStored(HostContact contact, const char* module, const char* sett
     return StoreValue(read.value());
 }
 
+std::string ChangeKey(const SettingChange& change) {
+    std::string key = std::to_string(change.contact);
+    key += '\0';
+    key += change.module;
+    key += '\0';
+    key += change.name;
+    return key;
+}
+
 HostResult WriteStored(HostContact contact, const char* module, const char* setting, const StoredValue& value) {
     if (!value.present()) {
         SettingQuery query;

@@ -13,8 +13,6 @@
 #include "db/records.h"
 #include "db/stored_value.h"
 
-// A setting's value, owned: the type and the number, or the whole text or
-// BLOB bytes. An absent setting has type kTypeDeleted.
 // The value as the host reads it now; absent when the get fails.
 StoredValue ReadStored(HostContact contact, const char* module, const char* setting);
 // Writes the value, or deletes the setting when it is absent; the host's result.
@@ -27,6 +25,9 @@ struct SettingChange {
     StoredValue before;
     StoredValue after;
 };
+
+// The change's contact, module and name as one text, to tell settings apart in a set.
+std::string ChangeKey(const SettingChange& change);
 
 enum class ChangeKind : uint8_t {
     kSetting,           // one setting written or deleted

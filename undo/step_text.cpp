@@ -21,8 +21,7 @@ void Take(std::map<HostContact, ContactValues>* byContact, std::vector<HostConta
           const SettingChange& change, std::set<std::string>* seen) {
     // Only a setting's first change in the step tells what it was before:
     // one absent then is left out, whatever later changes in the step say.
-    std::string key = std::to_string(change.contact) + '\0' + change.module + '\0' + change.name;
-    if (!seen->insert(key).second || !change.before.present()) return;
+    if (!seen->insert(ChangeKey(change)).second || !change.before.present()) return;
     if (!byContact->count(change.contact)) order->push_back(change.contact);
     ContactValues& values = (*byContact)[change.contact];
     if (!values.settings.count(change.module)) values.modules.push_back(change.module);
@@ -30,22 +29,6 @@ void Take(std::map<HostContact, ContactValues>* byContact, std::vector<HostConta
 }
 
 }  // namespace
-
-SettingValue ValueOf(const StoredValue& stored) {
-    SettingValue value{};
-    value.type = stored.type;
-    switch (stored.type) {
-        case kTypeByte: value.byteValue = static_cast<uint8_t>(stored.number); break;
-        case kTypeWord: value.wordValue = static_cast<uint16_t>(stored.number); break;
-        case kTypeDword: value.dwordValue = stored.number; break;
-        case kTypeString: value.text = const_cast<char*>(stored.bytes.c_str()); break;
-        case kTypeBlob:
-            value.blob.length = static_cast<uint16_t>(stored.bytes.size());
-            value.blobBytes = reinterpret_cast<uint8_t*>(const_cast<char*>(stored.bytes.data()));
-            break;
-    }
-    return value;
-}
 
 bool WriteStepBeforeValues(const Step& step, FILE* file) {
     std::map<HostContact, ContactValues> byContact;
@@ -72,7 +55,7 @@ bool WriteStepBeforeValues(const Step& step, FILE* file) {
             fputs("]", file);
             fputs(kLineEnd, file);
             for (const SettingChange* setting : values.settings.at(module))
-                WriteSettingLine(setting->name.c_str(), ValueOf(setting->before), file);
+                WriteSettingLine(setting->name.c_str(), ValueRecord(setting->before), file);
             fputs(kLineEnd, file);
         }
         fputs(kLineEnd, file);

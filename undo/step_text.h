@@ -6,8 +6,6 @@
 
 #include "undo/step.h"
 
-// The value a StoredValue holds, pointing into it (valid while it lives).
-SettingValue ValueOf(const StoredValue& stored);
 // Writes, per contact of the step, its block and per module its section of
 // the values the settings had before the step; settings that were absent
 // before have no line. True when every byte reached the stream.
