@@ -210,6 +210,13 @@ std::vector<PopupRecord*> TakeQueued() {
     return queued;
 }
 
+// What other threads queued, dropped unseen, and the next one to queue posts again.
+void DropQueued() {
+    for (PopupRecord* record : TakeQueued()) delete record;
+    std::lock_guard<std::mutex> guard(gLock);
+    gTaking = false;
+}
+
 // Only the newest kMaxOpen of a backlog open: the older ones would close at once.
 void MakeQueuedPopups() {
     std::vector<PopupRecord*> queued = TakeQueued();
@@ -245,11 +252,7 @@ LRESULT CALLBACK StackProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     }
-    if (message == WM_DESTROY) {
-        for (PopupRecord* record : TakeQueued()) delete record;
-        std::lock_guard<std::mutex> guard(gLock);
-        gTaking = false;
-    }
+    if (message == WM_DESTROY) DropQueued();
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -280,7 +283,12 @@ HostResult AddPopupEx(HostWParam wParam, HostLParam) {
             copy = nullptr;
         }
     }
-    if (post) PostMessageA(stack, WM_MAKEPOPUPS, 0, 0);
+    // A post the full queue refused leaves the records queued for the next
+    // caller to post for, instead of waiting for a take that never comes.
+    if (post && !PostMessageA(stack, WM_MAKEPOPUPS, 0, 0)) {
+        std::lock_guard<std::mutex> guard(gLock);
+        gTaking = false;
+    }
     if (!copy) return 0;
     if (!IsWindow(stack)) {
         delete copy;
@@ -313,11 +321,7 @@ void RegisterPopupService() {
     ClearPopupsShown();
     gHostThread = GetCurrentThreadId();
     gOpen.clear();
-    for (PopupRecord* record : TakeQueued()) delete record;
-    {
-        std::lock_guard<std::mutex> guard(gLock);
-        gTaking = false;
-    }
+    DropQueued();
     gStack = MakeStack();
     MakeService(kPopupService, AddPopupEx);
 }
