@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
 
 #include "db/read_value.h"
+#include "ops/contact_walk.h"
 #include "plugin/host.h"
 #include "watch/watch_list.h"
 #include "plugin/module_name.h"
@@ -87,15 +89,15 @@ bool ReadWatchLine(const std::string& line, StoredWatch* watch) {
     return ReadName(fields[2], &watch->module) && !watch->module.empty();
 }
 
-// The NULL contact always exists; another one when the host's walk meets it.
-bool ContactExists(HostContact contact) {
-    if (contact == 0) return true;
-    HostResult at = CallHostService("DB/Contact/FindFirst", 0, 0);
-    while (at != 0 && at != kServiceNotFound) {
-        if (static_cast<HostContact>(at) == contact) return true;
-        at = CallHostService("DB/Contact/FindNext", static_cast<HostWParam>(at), 0);
-    }
-    return false;
+// The contacts the host's walk meets, walked once and only when a stored
+// watch names one: the NULL contact always exists.
+std::unordered_set<HostContact> ExistingContacts(const std::vector<StoredWatch>& watches) {
+    std::unordered_set<HostContact> contacts;
+    bool named = false;
+    for (const StoredWatch& watch : watches) named = named || watch.contact != 0;
+    if (!named) return contacts;
+    for (HostContact contact = FirstContact(); contact; contact = NextContact(contact)) contacts.insert(contact);
+    return contacts;
 }
 
 std::vector<StoredWatch> CurrentWatches() {
@@ -153,9 +155,10 @@ void LoadStoredWatches() {
         if (!read.ok() || read.value().type != kTypeString || !read.value().text) return;
         stored = ParseWatches(read.value().text);
     }
+    std::unordered_set<HostContact> existing = ExistingContacts(stored);
     bool dropped = false;
     for (const StoredWatch& watch : stored) {
-        bool added = ContactExists(watch.contact) &&
+        bool added = (watch.contact == 0 || existing.count(watch.contact)) &&
                      AddWatch(watch.contact, watch.module.c_str(), watch.wholeModule ? nullptr : watch.setting.c_str());
         if (!added) dropped = true;
     }
