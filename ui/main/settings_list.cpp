@@ -597,5 +597,8 @@ void ShowFilterCount(HWND mainWindow) {
                    HiddenSettingsRows(GetDlgItem(mainWindow, IDC_SETTINGS)));
         FormatText(title, sizeof title, "%s - %s", Translate("Korvane"), hidden);
     }
-    SetWindowTextA(mainWindow, title);
+    // Each followed row asks again: a new text repaints the caption, the same one need not.
+    char shown[kTitleSize] = "";
+    GetWindowTextA(mainWindow, shown, sizeof shown);
+    if (strcmp(shown, title) != 0) SetWindowTextA(mainWindow, title);
 }
