@@ -115,10 +115,8 @@ struct Place {
 };
 Place gPlace;
 
-bool ReadRow(HostContact contact, const char* module, const char* name, Row* row) {
-    ReadValue read(contact, module, name);
-    if (!read.ok()) return false;
-    const SettingValue& value = read.value();
+// False for a type the list does not show.
+bool RowOf(const char* name, const SettingValue& value, Row* row) {
     const char* type = TypeName(value.type);
     if (!type) return false;
     std::vector<char> data(DataTextSize(value));
@@ -139,6 +137,11 @@ bool ReadRow(HostContact contact, const char* module, const char* name, Row* row
                  : value.type == kTypeWord   ? 2
                                              : 4;
     return true;
+}
+
+bool ReadRow(HostContact contact, const char* module, const char* name, Row* row) {
+    ReadValue read(contact, module, name);
+    return read.ok() && RowOf(name, read.value(), row);
 }
 
 int Sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
@@ -459,11 +462,13 @@ int FindSettingRow(HWND list, const char* name) {
     return data && data->rows ? ShownIndex(*data->rows, name) : kNoRow;
 }
 
-void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
+namespace {
+
+// The row takes the place of the one of its name, or a place of its own.
+void PutRow(HWND list, std::unique_ptr<Row> row) {
     SettingsListData* data = GetSettingsListData(list);
     if (!data || !data->rows) return;
-    std::unique_ptr<Row> row(new Row);
-    if (!ReadRow(contact, module, setting, row.get())) return;
+    const char* setting = row->name.c_str();
     ListRows& rows = *data->rows;
     size_t index = KeptIndex(rows, setting);
     bool selected = false;
@@ -492,6 +497,15 @@ void UpdateSettingRow(HWND list, HostContact contact, const char* module, const 
         ListView_SetItemState(list, shown, (selected ? LVIS_SELECTED : 0) | (focused ? LVIS_FOCUSED : 0),
                               LVIS_SELECTED | LVIS_FOCUSED);
     ShowFilterCount(GetParent(list));
+}
+
+}  // namespace
+
+void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
+    const SettingsListData* data = GetSettingsListData(list);
+    if (!data || !data->rows) return;
+    std::unique_ptr<Row> row(new Row);
+    if (ReadRow(contact, module, setting, row.get())) PutRow(list, std::move(row));
 }
 
 bool RemoveSettingRow(HWND list, const char* setting) {
@@ -568,11 +582,14 @@ void FollowSettingRow(HWND list, HostContact contact, const char* module, const 
     // to another module, the fill itself reads what was written there.
     const SettingsListData* shown = GetSettingsListData(list);
     if (!shown || shown->contact != contact || !shown->module || strcmp(shown->module, module) != 0) return;
-    if (ReadValue(contact, module, setting).ok()) {
-        UpdateSettingRow(list, contact, module, setting);
-    } else {
+    // One read tells whether the setting is there and what its row shows.
+    ReadValue read(contact, module, setting);
+    if (!read.ok()) {
         RemoveSettingRow(list, setting);
+        return;
     }
+    std::unique_ptr<Row> row(new Row);
+    if (RowOf(setting, read.value(), row.get())) PutRow(list, std::move(row));
 }
 
 void FollowSettingRows(HWND list, const std::vector<std::string>& names) {
