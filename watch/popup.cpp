@@ -109,8 +109,6 @@ void ShowSummaryPopup(int changes) {
     CallHostService("PopUp/AddPopUpEx", reinterpret_cast<HostWParam>(&record), 0);
 }
 
-bool PopUpsOn() { return ReadNumberSetting(0, kModuleName, "UsePopUps", 0) != 0; }
-
 // The pacer: its state, and the worker that raises the pop-ups that wait.
 // The worker runs while any pop-up waits and ends when none does.
 std::mutex gPacingLock;
@@ -161,6 +159,8 @@ void PacePopups(uintptr_t) {
 }
 
 }  // namespace
+
+bool PopUpsOn() { return ReadNumberSetting(0, kModuleName, "UsePopUps", 0) != 0; }
 
 void ShowChangePopup(HostContact contact, const char* module, const char* setting, int changes) {
     if (!module || !setting) return;

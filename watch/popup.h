@@ -41,6 +41,9 @@ const int32_t kPopupStays = -1;
 // how many at the end of its title.
 void ShowChangePopup(HostContact contact, const char* module, const char* setting, int changes = 1);
 
+// The options page's "UsePopUps": pop-ups for watched settings are on.
+bool PopUpsOn();
+
 // A watched setting changed: its pop-up now, or later as watch/popup_pacing.h
 // allows, raised then by the pop-up pacer's worker.
 void RaiseChangePopup(HostContact contact, const char* module, const char* setting);

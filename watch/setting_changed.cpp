@@ -11,20 +11,11 @@
 #include <windows.h>
 
 #include "compare/compare_follow.h"
-#include "db/read_value.h"
 #include "plugin/state.h"
 #include "ui/main/list_follow.h"
 #include "watch/popup.h"
 #include "watch/watch_list.h"
 #include "watch/watch_window.h"
-#include "plugin/module_name.h"
-
-namespace {
-
-
-bool PopUpsOn() { return ReadNumberSetting(0, kModuleName, "UsePopUps", 0) != 0; }
-
-}  // namespace
 
 int OnSettingChanged(HostWParam wParam, HostLParam lParam) {
     const SettingWrite* write = reinterpret_cast<const SettingWrite*>(lParam);
@@ -33,9 +24,10 @@ int OnSettingChanged(HostWParam wParam, HostLParam lParam) {
     NoteCompareChange(contact, write->module, write->setting);
     // The deletion of a shown setting ends the handling there.
     if (FollowShownChange(contact, write->module, write->setting) && write->value.type == kTypeDeleted) return 0;
-    if (!gPlugin.watchWindow && !PopUpsOn()) return 0;
+    bool popUps = PopUpsOn();
+    if (!gPlugin.watchWindow && !popUps) return 0;
     if (FindWatchOfChange(contact, write->module, write->setting) == kNoWatch) return 0;
-    if (PopUpsOn()) RaiseChangePopup(contact, write->module, write->setting);
+    if (popUps) RaiseChangePopup(contact, write->module, write->setting);
     RequestWatchRefill();
     return 0;
 }
