@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "plugin/module_name.h"
 #include "db/names.h"
 #include "db/read_value.h"
 #include "ops/contact_walk.h"
@@ -59,7 +60,7 @@ const char kDeletedModule[] = "CList";
 void Fresh(const char* path) {
     ClearJournal();
     LoadDatabase(path);
-    WriteWordSetting(0, kUndoModule, kUndoMemorySetting, static_cast<uint16_t>(kMaxUndoMemoryMiB));
+    WriteWordSetting(0, kModuleName, kUndoMemorySetting, static_cast<uint16_t>(kMaxUndoMemoryMiB));
 }
 
 size_t NewestStepBytes() {

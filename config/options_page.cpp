@@ -46,9 +46,8 @@ void ApplyUndoMemory(HWND page) {
     char text[kDelayTextSize] = "";
     GetDlgItemTextA(page, IDC_OPT_UNDO_MEMORY, text, sizeof text);
     uint32_t mebibytes = 0;
-    if (!ReadDecimalNumber(text, &mebibytes) || mebibytes < kMinUndoMemoryMiB) mebibytes = kMinUndoMemoryMiB;
-    if (mebibytes > kMaxUndoMemoryMiB) mebibytes = kMaxUndoMemoryMiB;
-    WriteWordSetting(0, kModuleName, kUndoMemorySetting, static_cast<uint16_t>(mebibytes));
+    if (!ReadDecimalNumber(text, &mebibytes)) mebibytes = kMinUndoMemoryMiB;
+    WriteWordSetting(0, kModuleName, kUndoMemorySetting, static_cast<uint16_t>(ClampUndoMemoryMiB(mebibytes)));
 }
 
 uint8_t CheckedByte(HWND page, int control) { return IsDlgButtonChecked(page, control) == BST_CHECKED ? 1 : 0; }

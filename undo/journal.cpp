@@ -8,6 +8,7 @@
 #include "db/names.h"
 #include "db/read_value.h"
 #include "plugin/host.h"
+#include "plugin/module_name.h"
 
 namespace {
 
@@ -102,11 +103,15 @@ void RemapStack(std::vector<Step>* steps, const ContactMap& moved) {
 
 }  // namespace
 
+uint32_t ClampUndoMemoryMiB(uint32_t mebibytes) {
+    if (mebibytes < kMinUndoMemoryMiB) return kMinUndoMemoryMiB;
+    if (mebibytes > kMaxUndoMemoryMiB) return kMaxUndoMemoryMiB;
+    return mebibytes;
+}
+
 size_t UndoMemoryBound() {
-    uint32_t mebibytes = ReadNumberSetting(0, kUndoModule, kUndoMemorySetting, kDefaultUndoMemoryMiB);
-    if (mebibytes < kMinUndoMemoryMiB) mebibytes = kMinUndoMemoryMiB;
-    if (mebibytes > kMaxUndoMemoryMiB) mebibytes = kMaxUndoMemoryMiB;
-    return static_cast<size_t>(mebibytes) * kMebibyte;
+    uint32_t mebibytes = ReadNumberSetting(0, kModuleName, kUndoMemorySetting, kDefaultUndoMemoryMiB);
+    return static_cast<size_t>(ClampUndoMemoryMiB(mebibytes)) * kMebibyte;
 }
 
 UndoStep::UndoStep(const std::string& label) : outermost_(gJournal.depth == 0) {

@@ -13,13 +13,14 @@
 
 #include "undo/step.h"
 
-const char kUndoModule[] = "Korvane";
 const char kUndoMemorySetting[] = "UndoMemoryMiB";
 const uint32_t kDefaultUndoMemoryMiB = 64;
 const uint32_t kMinUndoMemoryMiB = 1;
 const uint32_t kMaxUndoMemoryMiB = 1024;   // a 32-bit process holds no more
 
-// The bound in bytes, as the preference says (its limits enforced).
+// The preference's value in MiB kept within its limits.
+uint32_t ClampUndoMemoryMiB(uint32_t mebibytes);
+// The bound in bytes, as the preference in "Korvane" says (its limits enforced).
 size_t UndoMemoryBound();
 
 // Opens a step around one command; a step opened inside another joins it.
