@@ -269,11 +269,6 @@ bool SettingsText(HostContact contact, const char* module, const NameList& modul
 
 }  // namespace
 
-bool ExportModuleSection(HostContact contact, const char* module, FILE* file) {
-    Out out = {file, nullptr};
-    return ModuleSection(contact, module, out);
-}
-
 bool WriteSettingsText(HostContact contact, const char* module, const NameList& modules, FILE* file) {
     Out out = {file, nullptr};
     return SettingsText(contact, module, modules, out);
@@ -319,8 +314,7 @@ namespace {
 
 struct ImportState {
     HostContact contact;
-    bool inModule;              // false before the first module header
-    std::string module;
+    std::string module;         // empty before the first module header
 };
 
 // What became of one line.
@@ -379,7 +373,6 @@ LineOutcome OnContactHeader(ImportState* state, char*) {
 LineOutcome OnModuleHeader(ImportState* state, char* line) {
     const char* name = line + 1;
     state->module.assign(name, strcspn(name, "]"));
-    state->inModule = true;
     return kLineNoted;
 }
 
@@ -400,7 +393,7 @@ bool ReadSettingLine(char* line, SettingValue* value) {
 }
 
 LineOutcome OnSettingLine(ImportState* state, char* line) {
-    if (!state->inModule || state->module.empty()) return kLineSkipped;
+    if (state->module.empty()) return kLineSkipped;
     SettingValue value;
     if (!ReadSettingLine(line, &value)) return kLineSkipped;
     HostResult stored = WriteSettingValue(state->contact, state->module.c_str(), line, value);
@@ -594,7 +587,7 @@ LinesRead ReadLines(ReadBytesFn read, void* source, OnLine onLine, OnUnread onUn
 
 ImportReport ImportSettingsStream(HostContact contact, ReadBytesFn read, void* source) {
     ImportReport report = {};
-    ImportState state = {contact, false, std::string()};
+    ImportState state = {contact, std::string()};
     LinesRead lines = ReadLines(
         read, source, [&](char* line, uint32_t number) { ImportLine(&state, line, number, &report); },
         // The line that could not be read whole is not imported.

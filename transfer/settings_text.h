@@ -30,11 +30,6 @@ void WriteSettingLine(const char* name, const SettingValue& value, FILE* file);
 // "CONTACT: label", the label kept on one line.
 void WriteContactHeader(HostContact contact, FILE* file);
 
-// Writes the contact's section of the module, or nothing when the contact
-// holds no setting in it. Settings that cannot be read are left out. False
-// when the module's settings could not all be listed (memory ran out).
-bool ExportModuleSection(HostContact contact, const char* module, FILE* file);
-
 // Writes the layout of one scope: a module of a contact (module given), all
 // modules of a contact (module none), the entire database (kWholeDatabase,
 // module none). True when every byte reached the stream; the writing stops at
