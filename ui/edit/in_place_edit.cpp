@@ -21,8 +21,6 @@
 
 namespace {
 
-// The edit control's own procedure, shared: only one editor is open at a time.
-
 // The open editor's text as it stood when it opened: committed unchanged, it writes nothing.
 std::string gOpeningText;
 // A commit is asking or refusing: the clicks its message box lets through commit nothing more.

@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "plugin/host_api.h"
-#include "ui/subclass.h"
 
 const size_t kInPlaceNameSize = 128;
 

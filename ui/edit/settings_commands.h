@@ -2,7 +2,6 @@
 #pragma once
 
 #include <windows.h>
-#include "ui/subclass.h"
 
 // Notifications of the settings list, from the main window.
 void OnSettingsListNotify(HWND mainWindow, NMHDR* notification);

@@ -8,7 +8,6 @@
 
 #include "plugin/host_api.h"
 #include "ui/main/main_messages.h"
-#include "ui/subclass.h"
 
 // wParam: the splitter's new middle in screen x; lParam: the splitter, or 0 for a relayout only.
 const UINT WM_SPLITTERMOVED = WM_USER + 101;

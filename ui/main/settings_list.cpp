@@ -457,11 +457,6 @@ void ShowSettingRow(HWND list, HostContact contact, const char* module, const ch
     if (kept->name == setting) *kept = read;
 }
 
-int FindSettingRow(HWND list, const char* name) {
-    const SettingsListData* data = GetSettingsListData(list);
-    return data && data->rows ? ShownIndex(*data->rows, name) : kNoRow;
-}
-
 namespace {
 
 // The row takes the place of the one of its name, or a place of its own.
@@ -543,9 +538,6 @@ void SortSettingsListBy(HWND list, int column) {
     SortRows(*data->rows);
     Reshow(list);
 }
-
-int SettingsSortColumn() { return gView.sortColumn; }
-bool SettingsSortDescending() { return gView.descending; }
 
 bool SelectSettingRow(HWND list, const char* setting) {
     const SettingsListData* data = GetSettingsListData(list);

@@ -45,8 +45,6 @@ void ShowSettingRow(HWND list, HostContact contact, const char* module, const ch
 // Rereads a setting and puts its row in its sorted place (or hides it when
 // the filter no longer shows it).
 void UpdateSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
-// The row named exactly this (byte for byte, case-sensitive), or kNoRow.
-int FindSettingRow(HWND list, const char* name);
 // Brings the setting's row in line with the database: rewritten or added
 // while the setting exists, removed once it does not.
 void FollowSettingRow(HWND list, HostContact contact, const char* module, const char* setting);
@@ -70,8 +68,6 @@ enum SortColumn : int { kSortName = 0, kSortData = 1, kSortType = 2, kSortSize =
 // A click on a column header: sorts by it, or reverses when it is the sort
 // column already. The choice is stored ("SortColumn", "SortDescending").
 void SortSettingsListBy(HWND list, int column);
-int SettingsSortColumn();
-bool SettingsSortDescending();
 
 // Selects only the row of this setting (or else the first whose name differs
 // only in case), gives it the focus and scrolls it into view; false when no

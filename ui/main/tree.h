@@ -18,7 +18,6 @@
 
 #include "plugin/host_api.h"
 #include "ui/main/tree_item_data.h"
-#include "ui/subclass.h"
 
 // Sent by the fill to the main window: wParam points to a batch of items.
 const UINT WM_TREEFILLBATCH = WM_USER + 103;

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 #include <commctrl.h>
-#include "ui/subclass.h"
 
 // From the tree's NM_RCLICK: the menu of the item under the pointer, and its command.
 void TreeContextMenu(HWND mainWindow, NMHDR* notification);
