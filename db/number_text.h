@@ -6,6 +6,8 @@
 #include <cstdint>
 
 // Optional spaces, an optional sign, an optional "0x" or "0X", hexadecimal digits.
+// The value of a hex digit of either case, or -1.
+int HexDigit(char c);
 bool ReadHexNumber(const char* text, uint32_t* value);
 // Optional spaces, an optional sign, decimal digits.
 bool ReadDecimalNumber(const char* text, uint32_t* value);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "db/number_text.h"
 #include "db/read_value.h"
 #include "ops/contact_walk.h"
 #include "plugin/host.h"
@@ -29,13 +30,6 @@ void AppendEscaped(std::string* text, const std::string& name) {
             *text += static_cast<char>(c);
         }
     }
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // False for a broken escape or a zero byte, which no name holds.
