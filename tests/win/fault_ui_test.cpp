@@ -74,6 +74,43 @@ TEST_F(FaultWindowTest, TreeFillWhoseModuleListFailsSaysSo) {
     Close(window);
 }
 
+// A refresh whose module list fails leaves the tree as it was and brings
+// back what the list showed; the next refresh keeps the shape the user made
+// since, not the one from before the failed refresh.
+TEST_F(FaultWindowTest, ARefreshWhoseModuleListFailsKeepsTheShapeForTheNextOne) {
+    hostcall::WriteByte(0, "M", "a", 1);
+    hostcall::WriteByte(0, "N", "b", 2);
+    HWND window = OpenFilled();
+    ASSERT_NE(window, nullptr);
+    HWND tree = GetDlgItem(window, IDC_TREE);
+    HWND list = GetDlgItem(window, IDC_SETTINGS);
+    auto jump = [&](const char* module) {
+        SearchResult result = {};
+        lstrcpyA(result.module, module);
+        SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&result), 0);
+        host::PumpPending();
+    };
+    jump("M");
+    ASSERT_EQ(ReadShownItem(tree, TreeView_GetSelection(tree)).label, "M");
+    ModalAnswerer answerer;
+    host::FailDatabaseService("DB/Modules/Enum", 1, true);
+    PostCommandAndPump(window, ID_MAIN_REFRESH_MODULES);
+    ASSERT_TRUE(WorkersDone(answerer));
+    EXPECT_EQ(answerer.texts(), std::vector<std::string>{"Error Loading Module List"});
+    EXPECT_EQ(ReadShownItem(tree, TreeView_GetSelection(tree)).label, "M");
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    EXPECT_EQ(ListCell(list, 0, 0), "a");
+
+    jump("N");
+    PostCommandAndPump(window, ID_MAIN_REFRESH_MODULES);
+    ASSERT_TRUE(WorkersDone(answerer));
+    EXPECT_EQ(answerer.texts().size(), 1u);
+    EXPECT_EQ(ReadShownItem(tree, TreeView_GetSelection(tree)).label, "N");
+    ASSERT_EQ(ListView_GetItemCount(list), 1);
+    EXPECT_EQ(ListCell(list, 0, 0), "b");
+    Close(window);
+}
+
 TEST_F(FaultWindowTest, DoubleClickOnAnUnreadableSettingOpensNothing) {
     hostcall::WriteString(0, "M", "s", "text");
     HWND window = OpenFilled();

@@ -226,9 +226,13 @@ void AddSettingsItems(TreeBatch* batch, const NameList& modules) {
 void SendFill(HWND tree, TreeBatch& batch) {
     std::shared_ptr<ContactGathering> gathering = StartGathering(batch.fill);
     NameList modules;
+    // A fill that cannot go on still ends with a last batch: the window then
+    // takes back the shape it had, and a later refresh saves its own.
     if (!ListModules(&modules)) {
         FreeNameList(&modules);
         ShowError("Error Loading Module List");
+        batch.done = true;
+        Send(tree, &batch);
         return;
     }
     for (NameNode* node = modules.head; node; node = node->next) node->scratch = IsKnownModule(node->text);
@@ -238,6 +242,7 @@ void SendFill(HWND tree, TreeBatch& batch) {
     batch.images = MakeTreeImages();
     if (!batch.images) {
         FreeNameList(&modules);
+        batch.done = true;
         Send(tree, &batch);
         return;
     }
