@@ -718,7 +718,8 @@ bool DbDeserialize(const std::string& bytes, std::string* error) {
 
 bool DbWriteImage(FILE* file, void (*atHalfway)(), std::string* error) {
     std::lock_guard<std::mutex> guard(gLock);
-    Writer writer(file, ImageSizeLocked() / 2, atHalfway);
+    // The image's size is a walk of its own: only for one who asks for the half.
+    Writer writer(file, atHalfway ? ImageSizeLocked() / 2 : 0, atHalfway);
     WriteImageLocked(&writer);
     writer.Put32(writer.crc());
     if (!writer.Flush()) {

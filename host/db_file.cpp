@@ -106,7 +106,7 @@ bool WriteNewFile(FILE* file, const std::string& temporary, std::string* error) 
     std::string why;
     bool written;
     try {
-        written = DbWriteImage(file, ReachedHalfway, &why);
+        written = DbWriteImage(file, gSaveStepWatcher ? ReachedHalfway : nullptr, &why);
     } catch (const std::bad_alloc&) {
         *error = "not enough memory to write " + temporary;
         return false;
