@@ -327,6 +327,7 @@ size_t DbSettingCount(HostContact contact, const char* module) {
 namespace {
 
 const char kMagic[4] = {'K', 'V', 'D', 'B'};
+const char kNotOurFile[] = "it is not a database file of this host";
 const uint32_t kVersion = 1;
 const size_t kPiece = 1 << 20;      // bytes a reader or writer moves to or from the file at once
 
@@ -636,7 +637,7 @@ bool ReadImage(Reader* r, Image* image) {
     const char* magic;
     uint32_t version, next, moduleCount, contactCount;
     if (!r->Take(4, &magic)) return false;
-    if (memcmp(magic, kMagic, 4) != 0) return r->Fail("it is not a database file of this host");
+    if (memcmp(magic, kMagic, 4) != 0) return r->Fail(kNotOurFile);
     if (!r->Get32(&version)) return false;
     if (version != kVersion) return r->Fail("its format version is not known");
     if (!r->Get32(&next) || !r->Get32(&moduleCount)) return false;
@@ -661,7 +662,7 @@ bool ReadImage(Reader* r, Image* image) {
 // damage when the checksum does not match, whatever the reader met first.
 bool ReadChecked(Reader* r, const std::function<bool(uint32_t*)>& readChecksum, Image* image, std::string* error) {
     bool built = ReadImage(r, image);
-    if (!built && r->error == "it is not a database file of this host") {
+    if (!built && r->error == kNotOurFile) {
         *error = r->error;
         return false;
     }
