@@ -73,7 +73,9 @@ void RunCommand(UINT command) {
     }
 }
 
-// A lack of memory in a plug-in's menu service ends the command, not the host.
+// A lack of memory in a command ends the command, not the host: the host's
+// own commands (saving, the options) run here; a plug-in's menu service is
+// guarded by CallService itself.
 void RunCommandGuarded(UINT command) {
     try {
         RunCommand(command);

@@ -119,7 +119,7 @@ void Paint(HWND window) {
 
 // The window height the pop-up's texts need, border included.
 int PopupHeight(HWND window, const PopupRecord& record) {
-    RECT outer = {0, 0, kPopupWidth, 100};
+    RECT outer;
     RECT client;
     GetWindowRect(window, &outer);
     GetClientRect(window, &client);

@@ -155,7 +155,6 @@ void PacePopups(uintptr_t) {
         gPacerWakesAt = 0;
     }
     gPacerRunning = false;
-    gPacingWake.notify_all();
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 namespace {
 
-// Settings quiet for longer than this are forgotten: they behave as new.
+// Once more settings than this are remembered, the quiet ones are forgotten:
+// they behave as new.
 const size_t kForgetAbove = 256;
 
 void Prune(PopupPacing* pacing, uint64_t now) {
