@@ -26,7 +26,6 @@ std::string gOpeningText;
 // A commit is asking or refusing: the clicks its message box lets through commit nothing more.
 bool gCommitting = false;
 
-const size_t kRowNameSize = 256;
 const size_t kNumberTextSize = 16;
 
 InPlaceEditData* DataOf(HWND editor) {
@@ -184,8 +183,8 @@ void BeginInPlaceEdit(HWND list, int row, int column) {
     InPlaceEditData* data = static_cast<InPlaceEditData*>(calloc(1, sizeof(InPlaceEditData)));
     if (!data) return;
     if (listData->inPlaceEditor) SendMessageA(listData->inPlaceEditor, WM_COMMAND, IDCANCEL, 0);
-    char name[kRowNameSize] = "";
-    ListView_GetItemText(list, row, 0, name, sizeof name);
+    std::string rowName = SettingRowName(list, row);
+    const char* name = rowName.c_str();
     RECT cell;
     // Names that do not fit the record are not edited here; the dialog still edits them.
     bool fits = strlen(name) < kInPlaceNameSize && strlen(listData->module) < kInPlaceNameSize;

@@ -36,7 +36,6 @@
 
 namespace {
 
-const int kRowNameSize = 256;
 const int kTypeTextSize = 8;
 
 // Item positions of the row menu before it is trimmed.
@@ -45,12 +44,6 @@ const int kItemFirstSeparator = 1;
 const int kItemConvert = 3;
 const int kItemEncryption = 4;
 const int kItemWatch = 6;
-
-std::string RowName(HWND list, int row) {
-    char name[kRowNameSize] = "";
-    ListView_GetItemText(list, row, 0, name, sizeof name);
-    return name;
-}
 
 std::string RowType(HWND list, int row) {
     char type[kTypeTextSize] = "";
@@ -175,15 +168,12 @@ void DeleteSelected(HWND list, const SettingsListData& data, int row) {
     int selected = SelectedCount(list);
     if (selected == 0) return;
     if (selected == 1) {
-        std::string name = RowName(list, row);
+        std::string name = SettingRowName(list, row);
         UndoStep step(UndoLabel("Delete setting \"%s\"", name.c_str()));
         DeleteSetting(data.contact, data.module, name.c_str());
         return;
     }
-    std::vector<std::string> names;
-    int count = ListView_GetItemCount(list);
-    for (int i = 0; i < count; ++i)
-        if (ListView_GetItemState(list, i, LVIS_SELECTED) & LVIS_SELECTED) names.push_back(RowName(list, i));
+    std::vector<std::string> names = SelectedSettingNames(list);
     // The record may go while the rows change; the contact and module are kept.
     HostContact contact = data.contact;
     std::string module = data.module;
@@ -231,7 +221,7 @@ void OnDoubleClick(HWND list, SettingsListData* data, POINT point) {
     CommitEditor(data);
     data = GetSettingsListData(list);
     if (!data) return;
-    OpenEditSettingDialog(data->contact, data->module, RowName(list, hit.row).c_str());
+    OpenEditSettingDialog(data->contact, data->module, SettingRowName(list, hit.row).c_str());
 }
 
 void OnClick(HWND list, SettingsListData* data, POINT point) {
@@ -318,7 +308,7 @@ bool OnKeyDown(HWND list, WPARAM key) {
             if (SelectedCount(list) != 1) return false;
             SettingsListData* data = GetSettingsListData(list);
             if (!data) return false;
-            OpenEditSettingDialog(data->contact, data->module, RowName(list, SelectionMark(list)).c_str());
+            OpenEditSettingDialog(data->contact, data->module, SettingRowName(list, SelectionMark(list)).c_str());
             return true;
         }
         case VK_F5: {
@@ -354,7 +344,7 @@ void ShowRowMenu(HWND mainWindow, HWND list, int row, const POINT* place) {
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, POS_CONTEXT_ITEM);
     TranslateMenuItems(popup);
-    std::string name = RowName(list, row);
+    std::string name = SettingRowName(list, row);
     TrimRowMenu(popup, RowType(list, row), SelectedCount(list));
     int watch = FindWatch(data->contact, data->module, name.c_str());
     if (watch != kNoWatch) CheckMenuItem(popup, ID_SETTING_WATCH, MF_BYCOMMAND | MF_CHECKED);

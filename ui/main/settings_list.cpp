@@ -213,11 +213,6 @@ void TakeOverOrder(HWND list) {
     }
 }
 
-std::string RowText(HWND list, int row) {
-    char name[kMaxSettingNameLength + 1] = "";
-    ListView_GetItemText(list, row, 0, name, sizeof name);
-    return name;
-}
 
 Place PlaceOf(HWND list) {
     Place place;
@@ -228,9 +223,10 @@ Place PlaceOf(HWND list) {
     place.kept = true;
     place.selected = SelectedSettingNames(list);
     int focused = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
-    if (focused >= 0) place.focused = RowText(list, focused);
+    if (focused >= 0) place.focused = SettingRowName(list, focused);
     place.topIndex = static_cast<int>(SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
-    if (place.topIndex >= 0 && place.topIndex < ListView_GetItemCount(list)) place.top = RowText(list, place.topIndex);
+    if (place.topIndex >= 0 && place.topIndex < ListView_GetItemCount(list))
+        place.top = SettingRowName(list, place.topIndex);
     return place;
 }
 
@@ -561,11 +557,17 @@ void ShowStoredSetting(HostContact contact, const char* module, const char* sett
     SelectSettingRow(list, setting);
 }
 
+std::string SettingRowName(HWND list, int row) {
+    char name[kMaxSettingNameLength + 1] = "";
+    ListView_GetItemText(list, row, 0, name, sizeof name);
+    return name;
+}
+
 std::vector<std::string> SelectedSettingNames(HWND list) {
     std::vector<std::string> names;
     int row = -1;
     while ((row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED))) >= 0)
-        names.push_back(RowText(list, row));
+        names.push_back(SettingRowName(list, row));
     return names;
 }
 

@@ -76,6 +76,8 @@ bool SelectSettingRow(HWND list, const char* setting);
 // The same in the main window's list when it shows this contact's module.
 void ShowStoredSetting(HostContact contact, const char* module, const char* setting);
 // The names of the selected rows, top to bottom.
+// The name shown in the row.
+std::string SettingRowName(HWND list, int row);
 std::vector<std::string> SelectedSettingNames(HWND list);
 
 // The image list colour depth: 32-bit on Windows 5.1 and later, 8-bit before.
