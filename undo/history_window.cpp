@@ -63,13 +63,6 @@ void RequestLayout(HWND window, int dialog, int list) {
     RequestDialogLayout(window, dialog, static_cast<HostLParam>(list), LayoutWithButtons);
 }
 
-void SetCell(HWND list, int row, int column, const char* text) {
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-}
-
 int AddRow(HWND list, const char* first, LPARAM data) {
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM;
@@ -88,9 +81,9 @@ void FillHistory(HWND list) {
         char time[kTimeSize] = "";
         strftime(time, sizeof time, "%H:%M:%S", localtime(&step.time));
         int row = AddRow(list, time, static_cast<LPARAM>(step.id));
-        SetCell(list, row, 1, step.label.c_str());
+        SetListCell(list, row, 1, step.label.c_str());
         std::string count = step.tooLarge ? std::string("-") : GroupedCount(SettingCount(step));
-        SetCell(list, row, 2, count.c_str());
+        SetListCell(list, row, 2, count.c_str());
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
@@ -126,10 +119,10 @@ std::string ValueText(const StoredValue& stored) {
 void AddSettingRow(HWND list, const SettingChange& setting, const StoredValue& after) {
     std::string contact = ContactText(setting.contact);
     int row = AddRow(list, contact.c_str(), 0);
-    SetCell(list, row, 1, setting.module.c_str());
-    SetCell(list, row, 2, setting.name.c_str());
-    SetCell(list, row, 3, ValueText(setting.before).c_str());
-    SetCell(list, row, 4, ValueText(after).c_str());
+    SetListCell(list, row, 1, setting.module.c_str());
+    SetListCell(list, row, 2, setting.name.c_str());
+    SetListCell(list, row, 3, ValueText(setting.before).c_str());
+    SetListCell(list, row, 4, ValueText(after).c_str());
 }
 
 void FillStepSettings(HWND list, const Step& step) {

@@ -66,13 +66,6 @@ void ContactName(HostContact contact, char* name, size_t size) {
     FormatText(name, size, "%s", named ? reinterpret_cast<const char*>(shown) : "");
 }
 
-void SetCell(HWND list, int row, int column, const char* text) {
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-}
-
 // The control sorts the row into place by its first column.
 int InsertRow(HWND list, HostContact contact) {
     char name[kContactNameSize];
@@ -94,16 +87,16 @@ void SetValueCells(HWND list, int row, const SettingValue& value) {
     char* data = static_cast<char*>(malloc(size));
     if (!data) return;
     FormatWatchData(value, data, size);
-    SetCell(list, row, kColumnType, type);
-    SetCell(list, row, kColumnData, data);
+    SetListCell(list, row, kColumnType, type);
+    SetListCell(list, row, kColumnData, data);
     free(data);
 }
 
 void ShowRow(HWND list, HostContact contact, const char* module, const char* setting, const SettingValue& value) {
     int row = InsertRow(list, contact);
     if (row < 0) return;
-    SetCell(list, row, kColumnModule, module);
-    SetCell(list, row, kColumnSetting, setting);
+    SetListCell(list, row, kColumnModule, module);
+    SetListCell(list, row, kColumnSetting, setting);
     SetValueCells(list, row, value);
 }
 

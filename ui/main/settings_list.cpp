@@ -40,13 +40,6 @@ int TypeImage(uint8_t type) {
     }
 }
 
-void SetCell(HWND list, int row, int column, const char* text) {
-    LVITEMA item = {};
-    item.iSubItem = column;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-}
-
 // A new small image list of the five type icons, or none with the reason shown.
 HIMAGELIST MakeTypeImages() {
     HIMAGELIST images = ImageList_Create(16, 16, ImageListColourFlags() | ILC_MASK, 5, 0);
@@ -182,9 +175,9 @@ void WriteCells(HWND list, int index, const Row& row) {
     image.iItem = index;
     image.iImage = TypeImage(row.typeCode);
     SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&image));
-    SetCell(list, index, 1, row.data.c_str());
-    SetCell(list, index, 2, row.type);
-    SetCell(list, index, 3, row.size.c_str());
+    SetListCell(list, index, 1, row.data.c_str());
+    SetListCell(list, index, 2, row.type);
+    SetListCell(list, index, 3, row.size.c_str());
 }
 
 void InsertListRow(HWND list, int index, const Row& row) {
@@ -195,9 +188,9 @@ void InsertListRow(HWND list, int index, const Row& row) {
     item.iImage = TypeImage(row.typeCode);
     index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
     if (index < 0) return;
-    SetCell(list, index, 1, row.data.c_str());
-    SetCell(list, index, 2, row.type);
-    SetCell(list, index, 3, row.size.c_str());
+    SetListCell(list, index, 1, row.data.c_str());
+    SetListCell(list, index, 2, row.type);
+    SetListCell(list, index, 3, row.size.c_str());
 }
 
 // The list places rows where it is told: its own sorting would put them
@@ -342,6 +335,13 @@ void SetupSettingsColumns(HWND list) {
     uint32_t column = ReadNumberSetting(0, kModuleName, "SortColumn", kSortName);
     gView.sortColumn = column <= kSortSize ? static_cast<int>(column) : kSortName;
     gView.descending = ReadNumberSetting(0, kModuleName, "SortDescending", 0) != 0;
+}
+
+void SetListCell(HWND list, int row, int column, const char* text) {
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = const_cast<char*>(text);
+    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
 }
 
 void AddListColumns(HWND list, const ListColumn* columns, int count) {

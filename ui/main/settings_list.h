@@ -37,6 +37,8 @@ struct ListColumn {
     int width;
 };
 void AddListColumns(HWND list, const ListColumn* columns, int count);
+// Sets the text of a list view's cell.
+void SetListCell(HWND list, int row, int column, const char* text);
 void ClearSettingsList(HWND list);
 // Shows the module's settings. Refilling the module shown last keeps the
 // selected rows, the focused row and the scroll position where they still exist.
