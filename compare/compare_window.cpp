@@ -146,14 +146,10 @@ std::string CellText(const CompareRow& row, int column) {
 
 // ---- the rows shown: filter and order ----
 
-bool IsNumber(const StoredValue& value) {
-    return value.type == kTypeByte || value.type == kTypeWord || value.type == kTypeDword;
-}
-
 // Values: none first, then numbers by number, then the rest by their text.
 int CompareValues(const StoredValue& a, const StoredValue& b, const std::string& textA, const std::string& textB) {
-    int rankA = a.type == kTypeDeleted ? 0 : IsNumber(a) ? 1 : 2;
-    int rankB = b.type == kTypeDeleted ? 0 : IsNumber(b) ? 1 : 2;
+    int rankA = a.type == kTypeDeleted ? 0 : IsNumberType(a.type) ? 1 : 2;
+    int rankB = b.type == kTypeDeleted ? 0 : IsNumberType(b.type) ? 1 : 2;
     if (rankA != rankB) return rankA - rankB;
     if (rankA == 1) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     return NaturalCompare(textA.c_str(), textB.c_str());

@@ -17,6 +17,8 @@ enum : uint8_t {
     kTypeString = 255,
 };
 
+inline bool IsNumberType(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
+
 const uint32_t kMaxBlobLength = 65535;
 
 // A typed value. After a get, STRING text and BLOB bytes belong to the host and

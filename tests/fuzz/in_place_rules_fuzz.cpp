@@ -40,8 +40,6 @@ void Require(bool holds, const char* what) {
     if (!holds) Fail(what);
 }
 
-bool IsNumberType(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
-
 bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
 
 // The type a leading B, W or D names; 0 for any other character.

@@ -161,8 +161,6 @@ void OnBaseButton(HWND dialog, int button) {
     SetDlgItemTextA(dialog, IDC_EDIT_VALUE, converted);
 }
 
-bool IsNumberType(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
-
 uint32_t NumberOf(const SettingValue& value) {
     switch (value.type) {
         case kTypeByte: return value.byteValue;

@@ -6,8 +6,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsNumberType(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
-
 DataCommit Nothing() { return DataCommit{DataCommit::kNothing, 0, 0, {}, false}; }
 
 DataCommit String(const std::string& text, uint8_t currentType) {

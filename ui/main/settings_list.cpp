@@ -73,8 +73,6 @@ struct Row {
     size_t bytes;           // the size column's number
 };
 
-bool IsNumber(uint8_t type) { return type == kTypeByte || type == kTypeWord || type == kTypeDword; }
-
 }  // namespace
 
 // Every row of the module in the sort order; `shown` holds those the filter
@@ -141,7 +139,7 @@ int Sign(int value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
 // Numbers by value and before every text; texts in natural order.
 int CompareData(const Row& a, const Row& b) {
-    bool numberA = IsNumber(a.typeCode), numberB = IsNumber(b.typeCode);
+    bool numberA = IsNumberType(a.typeCode), numberB = IsNumberType(b.typeCode);
     if (numberA != numberB) return numberA ? -1 : 1;
     if (numberA) return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     return Sign(NaturalCompare(a.data.c_str(), b.data.c_str()));
