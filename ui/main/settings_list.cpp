@@ -548,10 +548,14 @@ bool SelectSettingRow(HWND list, const char* setting) {
     return true;
 }
 
+bool ShowsModule(const SettingsListData* shown, HostContact contact, const char* module) {
+    return shown && shown->contact == contact && shown->module && strcmp(shown->module, module) == 0;
+}
+
 void ShowStoredSetting(HostContact contact, const char* module, const char* setting) {
     HWND list = gPlugin.mainWindow ? GetDlgItem(gPlugin.mainWindow, IDC_SETTINGS) : nullptr;
     const SettingsListData* data = list ? GetSettingsListData(list) : nullptr;
-    if (!data || data->contact != contact || !data->module || strcmp(data->module, module) != 0) return;
+    if (!ShowsModule(data, contact, module)) return;
     SelectSettingRow(list, setting);
 }
 
@@ -572,8 +576,7 @@ std::vector<std::string> SelectedSettingNames(HWND list) {
 void FollowSettingRow(HWND list, HostContact contact, const char* module, const char* setting) {
     // Only a change of the module the list holds: while a fill moves the list
     // to another module, the fill itself reads what was written there.
-    const SettingsListData* shown = GetSettingsListData(list);
-    if (!shown || shown->contact != contact || !shown->module || strcmp(shown->module, module) != 0) return;
+    if (!ShowsModule(GetSettingsListData(list), contact, module)) return;
     // One read tells whether the setting is there and what its row shows.
     ReadValue read(contact, module, setting);
     if (!read.ok()) {

@@ -26,6 +26,8 @@ struct SettingsListData {
 const int kNoRow = -1;
 
 SettingsListData* GetSettingsListData(HWND list);
+// The list's record shows this module of this contact (byte for byte).
+bool ShowsModule(const SettingsListData* shown, HostContact contact, const char* module);
 
 // Adds the columns, lets the header be clicked and reads the stored order.
 void SetupSettingsColumns(HWND list);

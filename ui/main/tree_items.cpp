@@ -441,8 +441,7 @@ void RemoveContactItem(HWND tree, HTREEITEM item, HostContact contact) {
 void FollowModuleRename(HWND tree, HostContact contact, const char* oldName, const char* newName) {
     HWND list = GetDlgItem(GetParent(tree), IDC_SETTINGS);
     const SettingsListData* shown = list ? GetSettingsListData(list) : nullptr;
-    if (shown && shown->module && shown->contact == contact &&
-        (strcmp(shown->module, oldName) == 0 || strcmp(shown->module, newName) == 0))
+    if (ShowsModule(shown, contact, oldName) || ShowsModule(shown, contact, newName))
         FillSettingsList(list, contact, newName);
     PostMessageA(GetParent(tree), WM_MODULESCHANGED, static_cast<WPARAM>(contact), 0);
 }

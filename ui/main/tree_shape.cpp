@@ -34,8 +34,7 @@ void SaveSelection(HWND tree, TreeShape* shape) {
         contactItem = TreeView_GetParent(tree, item);
         HWND list = GetDlgItem(GetParent(tree), IDC_SETTINGS);
         const SettingsListData* shown = list ? GetSettingsListData(list) : nullptr;
-        shape->listShowedModule =
-            shown && shown->module && shown->contact == data->contact && strcmp(shown->module, label) == 0;
+        shape->listShowedModule = ShowsModule(shown, data->contact, label);
     }
     if (shape->contact == 0 || !contactItem) return;
     if (HTREEITEM next = TreeView_GetNextSibling(tree, contactItem)) shape->neighbours.push_back(ContactOf(tree, next));
