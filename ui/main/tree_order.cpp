@@ -2,18 +2,14 @@
 
 #include <algorithm>
 
+#include "ui/main/tree_item_data.h"
+
 namespace {
 
-const size_t kLabelReadSize = 320;
-
 std::string ItemLabel(HWND tree, HTREEITEM item) {
-    char label[kLabelReadSize] = "";
-    TVITEMA read = {};
-    read.mask = TVIF_TEXT;
-    read.hItem = item;
-    read.pszText = label;
-    read.cchTextMax = static_cast<int>(sizeof label);
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    char label[kTreeLabelSize] = "";
+    TreeItemData* data = nullptr;
+    ReadTreeItem(tree, item, label, sizeof label, &data);
     return label;
 }
 
