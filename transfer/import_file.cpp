@@ -23,15 +23,30 @@ namespace {
 const char kSkippedLinesFormat[] = "Some lines could not be imported and were skipped.\nSettings imported: %u\nLines skipped: %u\nFirst skipped line: %u";
 const size_t kReportSize = 512;
 
-// The tree shows the database: an import may have added contacts and modules
-// anywhere, so the main window builds its tree again, keeping its shape.
-void FollowImport() { ReportTreeRebuild(); }
-
 // At most one setting a line.
 size_t LineCount(const char* text) {
     size_t lines = 1;
     for (const char* at = text; *at; ++at) lines += *at == '\n';
     return lines;
+}
+
+// One import as one step to undo, under the wait cursor (`lines`: at most
+// this many settings, 0 when not known), then what it skipped is told. The
+// tree shows the database: an import may have added contacts and modules
+// anywhere, so the main window builds its tree again, keeping its shape.
+template <typename Import>
+void RunImport(size_t lines, Import import) {
+    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    ImportReport report;
+    {
+        UndoStep step(Translate("Import settings"));
+        if (lines) step.Expect(lines);
+        report = import();
+        step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
+    }
+    SetCursor(previous);
+    ReportImport(report);
+    ReportTreeRebuild();
 }
 
 }  // namespace
@@ -50,33 +65,17 @@ void ReportImport(const ImportReport& report) {
 }
 
 void ImportSettings(HostContact contact, const char* text) {
-    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportReport report;
-    {
-        UndoStep step(Translate("Import settings"));
-        step.Expect(LineCount(text));
-        report = ImportSettingsText(contact, text);
-        step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
-    }
-    SetCursor(previous);
-    ReportImport(report);
-    FollowImport();
+    RunImport(LineCount(text), [&] { return ImportSettingsText(contact, text); });
 }
 
 bool ImportTextFile(HostContact contact, const char* path) {
     FILE* file = fopen(path, "rb");
     if (!file) return false;
-    HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    ImportReport report;
-    {
-        UndoStep step(Translate("Import settings"));
-        report = ImportSettingsFile(contact, file);
-        step.Relabel(UndoLabel("Import %s settings", GroupedCount(step.Settings()).c_str()));
-    }
-    SetCursor(previous);
-    fclose(file);
-    ReportImport(report);
-    FollowImport();
+    RunImport(0, [&] {
+        ImportReport report = ImportSettingsFile(contact, file);
+        fclose(file);
+        return report;
+    });
     return true;
 }
 
