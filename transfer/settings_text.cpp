@@ -195,7 +195,6 @@ void WriteSettingLine(const char* name, const SettingValue& value, Out& file) {
     Put(file, kLineEnd);
 }
 
-
 // A label holding a line break would put lines of its own into the file,
 // which an import would read as headers or settings.
 void KeepOnOneLine(char* label) {
@@ -212,7 +211,6 @@ void WriteContactHeader(HostContact contact, Out& file) {
     Put(file, kLineEnd);
 }
 
-
 // The host's contact walk from the start (0) or after a contact; 0 at its
 // end, and also when the host offers no walk.
 HostContact ContactAfter(HostContact contact) {
@@ -221,18 +219,26 @@ HostContact ContactAfter(HostContact contact) {
     return next == kServiceNotFound ? 0 : static_cast<HostContact>(next);
 }
 
-bool ModuleSection(HostContact contact, const char* module, Out& file) {
-    if (ModuleIsEmpty(contact, module)) return true;
-    NameList settings;
-    bool listed = ListSettings(contact, module, &settings);
+void WriteModuleHeader(const char* module, Out& file) {
     Put(file, "[");
     Put(file, module);
     Put(file, "]");
     Put(file, kLineEnd);
-    for (const NameNode* setting = settings.head; setting; setting = setting->next) {
-        ReadValue read(contact, module, setting->text);
-        if (read.ok()) WriteSettingLine(setting->text, read.value(), file);
-    }
+}
+
+// The setting's line as it is now; nothing when it cannot be read.
+void WriteCurrentSetting(HostContact contact, const char* module, const char* setting, Out& file) {
+    ReadValue read(contact, module, setting);
+    if (read.ok()) WriteSettingLine(setting, read.value(), file);
+}
+
+bool ModuleSection(HostContact contact, const char* module, Out& file) {
+    if (ModuleIsEmpty(contact, module)) return true;
+    NameList settings;
+    bool listed = ListSettings(contact, module, &settings);
+    WriteModuleHeader(module, file);
+    for (const NameNode* setting = settings.head; setting; setting = setting->next)
+        WriteCurrentSetting(contact, module, setting->text, file);
     Put(file, kLineEnd);
     FreeNameList(&settings);
     return listed;
@@ -284,14 +290,8 @@ std::string SettingsTextOf(HostContact contact, const char* module, const NameLi
 std::string SettingLinesOf(HostContact contact, const char* module, const std::vector<std::string>& settings) {
     std::string text;
     Out out = {nullptr, &text};
-    Put(out, "[");
-    Put(out, module);
-    Put(out, "]");
-    Put(out, kLineEnd);
-    for (const std::string& setting : settings) {
-        ReadValue read(contact, module, setting.c_str());
-        if (read.ok()) WriteSettingLine(setting.c_str(), read.value(), out);
-    }
+    WriteModuleHeader(module, out);
+    for (const std::string& setting : settings) WriteCurrentSetting(contact, module, setting.c_str(), out);
     Put(out, kLineEnd);
     return text;
 }
