@@ -8,6 +8,7 @@
 #include "db/read_value.h"
 #include "db/value_text.h"
 #include "ops/contact_label.h"
+#include "ops/contact_walk.h"
 #include "plugin/host.h"
 #include "transfer/settings_text.h"
 
@@ -50,15 +51,9 @@ bool ReadContact(HostContact contact, const CompareSide& side, const std::string
     return true;
 }
 
-HostContact ContactAfter(HostContact contact) {
-    HostResult next = contact ? CallHostService("DB/Contact/FindNext", contact, 0)
-                              : CallHostService("DB/Contact/FindFirst", 0, 0);
-    return next == kServiceNotFound ? 0 : static_cast<HostContact>(next);
-}
-
 std::vector<HostContact> AllContacts() {
     std::vector<HostContact> contacts(1, 0);
-    for (HostContact c = ContactAfter(0); c; c = ContactAfter(c)) contacts.push_back(c);
+    for (HostContact c = FirstContact(); c; c = NextContact(c)) contacts.push_back(c);
     return contacts;
 }
 

@@ -21,6 +21,7 @@
 #include "db/read_value.h"
 #include "db/value_text.h"
 #include "ops/contact_label.h"
+#include "ops/contact_walk.h"
 #include "plugin/host.h"
 #include "plugin/state.h"
 #include "res/resource.h"
@@ -341,13 +342,10 @@ void SelectData(HWND combo, HostContact data) {
 
 void FillContacts(HWND combo) {
     AddChoice(combo, Translate("Settings"), 0);
-    HostResult next = CallHostService("DB/Contact/FindFirst", 0, 0);
-    while (next != 0 && next != kServiceNotFound) {
-        HostContact contact = static_cast<HostContact>(next);
+    for (HostContact contact = FirstContact(); contact; contact = NextContact(contact)) {
         char label[kContactLabelSize];
         ContactLabel(contact, label, sizeof label);
         AddChoice(combo, label, contact);
-        next = CallHostService("DB/Contact/FindNext", contact, 0);
     }
     AddChoice(combo, Translate("Entire database"), kWholeDatabase);
     AddChoice(combo, Translate("Settings file"), kFileItem);

@@ -7,6 +7,7 @@
 #include "db/names.h"
 #include "db/read_value.h"
 #include "search/search_walk.h"
+#include "ops/contact_walk.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ int ReplaceInStringValues(const char* find, const char* replacement) {
     }
     int count = 0;
     if (find[0]) {
-        for (HostContact contact = FirstSearchContact();; contact = NextSearchContact(contact)) {
+        for (HostContact contact = FirstContact();; contact = NextContact(contact)) {
             for (const NameNode* module = modules.head; module && count >= 0; module = module->next) {
                 int result = ReplaceInModule(contact, module->text, find, replacement);
                 count = result < 0 ? result : count + result;

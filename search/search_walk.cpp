@@ -2,13 +2,10 @@
 
 #include "db/names.h"
 #include "db/read_value.h"
+#include "ops/contact_walk.h"
 #include "plugin/host.h"
 
 namespace {
-
-HostContact ContactFrom(HostResult result) {
-    return result == kServiceNotFound ? 0 : static_cast<HostContact>(result);
-}
 
 enum ContactEnd { kContactDone, kContactAbandoned, kContactFailed };
 
@@ -62,12 +59,6 @@ ContactEnd SearchContact(Walk* walk, HostContact contact, const NameList& module
 
 }  // namespace
 
-HostContact FirstSearchContact() { return ContactFrom(CallHostService("DB/Contact/FindFirst", 0, 0)); }
-
-HostContact NextSearchContact(HostContact contact) {
-    return ContactFrom(CallHostService("DB/Contact/FindNext", contact, 0));
-}
-
 SearchOutcome SearchDatabase(const SearchPattern& pattern, const SearchSink& sink, int* found) {
     Walk walk{pattern, sink, 0};
     NameList modules;
@@ -75,7 +66,7 @@ SearchOutcome SearchDatabase(const SearchPattern& pattern, const SearchSink& sin
     if (!ListModules(&modules)) {
         outcome = kSearchNoModuleList;
     } else {
-        for (HostContact contact = FirstSearchContact();; contact = NextSearchContact(contact)) {
+        for (HostContact contact = FirstContact();; contact = NextContact(contact)) {
             if (!sink.keepSearching(sink.user)) break;
             ContactEnd end = SearchContact(&walk, contact, modules);
             if (end == kContactFailed) outcome = kSearchNoSettingList;

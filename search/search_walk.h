@@ -37,7 +37,3 @@ enum SearchOutcome {
 // Counts every hit in *found, whatever the sink does with it.
 SearchOutcome SearchDatabase(const SearchPattern& pattern, const SearchSink& sink, int* found);
 
-// The contact after this one in the search's order, or 0 (the NULL contact)
-// after the last real one.
-HostContact FirstSearchContact();
-HostContact NextSearchContact(HostContact contact);

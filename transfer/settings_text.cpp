@@ -9,6 +9,7 @@
 #include "db/read_value.h"
 #include "db/value_text.h"
 #include "ops/contact_label.h"
+#include "ops/contact_walk.h"
 #include "plugin/host.h"
 #include "undo/journal.h"
 
@@ -211,14 +212,6 @@ void WriteContactHeader(HostContact contact, Out& file) {
     Put(file, kLineEnd);
 }
 
-// The host's contact walk from the start (0) or after a contact; 0 at its
-// end, and also when the host offers no walk.
-HostContact ContactAfter(HostContact contact) {
-    HostResult next = contact ? CallHostService("DB/Contact/FindNext", contact, 0)
-                              : CallHostService("DB/Contact/FindFirst", 0, 0);
-    return next == kServiceNotFound ? 0 : static_cast<HostContact>(next);
-}
-
 void WriteModuleHeader(const char* module, Out& file) {
     Put(file, "[");
     Put(file, module);
@@ -260,7 +253,7 @@ bool SettingsText(HostContact contact, const char* module, const NameList& modul
         Put(file, kLineEnd);
         complete = WriteSections(0, modules, file);
         Put(file, kLineEnd);
-        for (HostContact c = ContactAfter(0); c && complete && !Failed(file); c = ContactAfter(c)) {
+        for (HostContact c = FirstContact(); c && complete && !Failed(file); c = NextContact(c)) {
             WriteContactHeader(c, file);
             complete = WriteSections(c, modules, file);
             Put(file, kLineEnd);

@@ -15,6 +15,7 @@
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
+#include "ops/contact_walk.h"
 #include "ops/rename_module.h"
 #include "plugin/host.h"
 #include "plugin/worker.h"
@@ -142,9 +143,7 @@ struct ContactGathering {
 void GatherContacts(ContactGathering* gathering) {
     std::vector<ContactEntry> contacts;
     std::vector<std::string> labels;
-    for (HostContact contact = static_cast<HostContact>(CallHostService("DB/Contact/FindFirst", 0, 0));
-         contact && static_cast<HostResult>(contact) != kServiceNotFound;
-         contact = static_cast<HostContact>(CallHostService("DB/Contact/FindNext", contact, 0))) {
+    for (HostContact contact = FirstContact(); contact; contact = NextContact(contact)) {
         if (Superseded(gathering->fill)) return;
         char label[kTreeLabelSize];
         int image = kImageUnknownContact;
