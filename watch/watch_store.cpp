@@ -142,6 +142,20 @@ std::vector<StoredWatch> ParseWatches(const char* text) {
 
 void StoreWatches() { WriteStringSetting(0, kModuleName, kSetting, FormatWatches(CurrentWatches()).c_str()); }
 
+void ToggleStoredWatch(HostContact contact, const char* module, const char* setting, int found) {
+    if (found != kNoWatch) {
+        RemoveWatch(found);
+    } else {
+        AddWatch(contact, module, setting);
+    }
+    StoreWatches();
+}
+
+void RemoveAllStoredWatches() {
+    RemoveAllWatches();
+    StoreWatches();
+}
+
 void LoadStoredWatches() {
     std::vector<StoredWatch> stored;
     {

@@ -33,6 +33,11 @@ std::vector<StoredWatch> ParseWatches(const char* text);
 
 // Writes the current watch list into "Watches".
 void StoreWatches();
+// The watch `found` (an index of the watch list) removed, or when kNoWatch the
+// setting watched (setting none: the whole module); the list then stored.
+void ToggleStoredWatch(HostContact contact, const char* module, const char* setting, int found);
+// Every watch removed, and the empty list stored.
+void RemoveAllStoredWatches();
 // Adds the stored watches whose contact still exists (at start, once the
 // modules are loaded); the others are dropped silently, and the setting
 // then holds what was kept.

@@ -188,8 +188,7 @@ void OnCommand(HWND window, int command) {
             Close(window);
             break;
         case ID_WATCH_DELETE_ALL:
-            RemoveAllWatches();
-            StoreWatches();
+            RemoveAllStoredWatches();
             SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
             break;
         case ID_WATCH_RELOAD:

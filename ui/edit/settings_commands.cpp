@@ -153,12 +153,7 @@ void Crypt(const SettingsListData& data, const std::string& name, UINT command) 
 }
 
 void ToggleWatch(const SettingsListData& data, const std::string& name, int found) {
-    if (found != kNoWatch) {
-        RemoveWatch(found);
-    } else {
-        AddWatch(data.contact, data.module, name.c_str());
-    }
-    StoreWatches();
+    ToggleStoredWatch(data.contact, data.module, name.c_str(), found);
     RefillWatchWindow();
 }
 

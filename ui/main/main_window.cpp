@@ -226,8 +226,7 @@ void OnCommand(HWND window, int command) {
             OpenWatchWindow();
             break;
         case ID_MAIN_WATCHES_DELETE_ALL:
-            RemoveAllWatches();
-            StoreWatches();
+            RemoveAllStoredWatches();
             break;
         case ID_MAIN_FIND_REPLACE:
             OpenReplaceDialog(window);

@@ -62,12 +62,7 @@ int MenuPosition(const TreeItemData& data) {
 HWND ListOf(HWND mainWindow) { return GetDlgItem(mainWindow, IDC_SETTINGS); }
 
 void ToggleModuleWatch(const TreeTarget& target, int found) {
-    if (found != kNoWatch) {
-        RemoveWatch(found);
-    } else {
-        AddWatch(target.data->contact, target.label, nullptr);
-    }
-    StoreWatches();
+    ToggleStoredWatch(target.data->contact, target.label, nullptr, found);
     RefillWatchWindow();
 }
 
