@@ -30,6 +30,7 @@
 #include "ui/list_order.h"
 #include "ui/main/selection.h"
 #include "ui/main/settings_list.h"
+#include "ui/keys.h"
 #include "ui/window_text.h"
 #include "plugin/module_name.h"
 #include "ui/translate_dialog.h"
@@ -775,7 +776,7 @@ void OnNotify(HWND window, NMHDR* notification) {
         }
         case LVN_KEYDOWN: {
             WORD key = reinterpret_cast<NMLVKEYDOWN*>(notification)->wVKey;
-            bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+            bool control = KeyHeld(VK_CONTROL);
             if (control && key == VK_RIGHT) Copy(window, state, kCopyToRight);
             if (control && key == VK_LEFT) Copy(window, state, kCopyToLeft);
             break;
@@ -913,7 +914,7 @@ void CloseCompareWindow() {
 }
 
 bool IsCompareKey(UINT message, WPARAM key) {
-    return message == WM_KEYDOWN && key == 'D' && (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    return message == WM_KEYDOWN && key == 'D' && KeyHeld(VK_CONTROL);
 }
 
 INT_PTR CALLBACK CompareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "plugin/host.h"
 #include "ui/edit/edit_refusals.h"
 #include "ui/edit/in_place_rules.h"
+#include "ui/keys.h"
 #include "ui/main/settings_list.h"
 #include "ui/window_text.h"
 #include "undo/journal.h"
@@ -170,7 +171,7 @@ void Commit(HWND editor) {
 // Enter never reaches the edit control: released, it commits. Ctrl+Enter
 // breaks the line in the STRING editor and does nothing in the others.
 void PressEnter(HWND editor) {
-    bool control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool control = KeyHeld(VK_CONTROL);
     if (control && (GetWindowLongA(editor, GWL_STYLE) & ES_MULTILINE))
         SendMessageA(editor, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\r\n"));
 }
@@ -242,7 +243,7 @@ LRESULT CALLBACK InPlaceEditProc(HWND editor, UINT message, WPARAM wParam, LPARA
             if (wParam == '\r' || wParam == '\n') return 0;
             break;
         case WM_KEYUP:
-            if (wParam == VK_RETURN && !(GetKeyState(VK_CONTROL) & 0x8000)) {
+            if (wParam == VK_RETURN && !KeyHeld(VK_CONTROL)) {
                 SendMessageA(editor, WM_COMMAND, IDOK, 0);
                 return 0;   // the editor is gone
             }

@@ -20,6 +20,7 @@
 #include "ui/edit/convert.h"
 #include "ui/edit/edit_dialog.h"
 #include "ui/edit/in_place_edit.h"
+#include "ui/keys.h"
 #include "ui/main/list_filter.h"
 #include "ui/main/settings_list.h"
 #include "ui/popup_menu.h"
@@ -241,8 +242,6 @@ SettingsListData* RecordForKey(HWND list) {
 
 int SelectionMark(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETSELECTIONMARK, 0, 0)); }
 
-bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
 // The row a key's menu is for: the focused row when it is selected, else the
 // first selected one; kNoRow with none selected.
 int KeyboardMenuRow(HWND list) {
@@ -269,11 +268,11 @@ void ShowKeyboardMenu(HWND list) {
 
 // The "&Edit" keys of the list; true when the key was one of them.
 bool OnEditKey(HWND list, WPARAM key) {
-    if (!Held(VK_CONTROL)) return false;
+    if (!KeyHeld(VK_CONTROL)) return false;
     HWND mainWindow = GetParent(list);
     switch (key) {
         case 'C':
-            RunClipboardCommand(mainWindow, Held(VK_SHIFT) ? ID_EDIT_COPY_PATH : ID_EDIT_COPY, false);
+            RunClipboardCommand(mainWindow, KeyHeld(VK_SHIFT) ? ID_EDIT_COPY_PATH : ID_EDIT_COPY, false);
             return true;
         case 'V':
             RunClipboardCommand(mainWindow, ID_EDIT_PASTE, false);
@@ -377,15 +376,11 @@ LRESULT CALLBACK SettingsListKeyProc(HWND list, UINT message, WPARAM wParam, LPA
         OpenCompareWindow(GetParent(list));
         return 0;
     }
-    if (message == WM_CHAR && IsEditKeyCharacter(wParam) && Held(VK_CONTROL)) return 0;
+    if (message == WM_CHAR && IsEditKeyCharacter(wParam) && KeyHeld(VK_CONTROL)) return 0;
     // A menu from the keyboard: Shift+F10 and the Apps key are handled here,
     // and kept from the default handling that would ask again with
     // WM_CONTEXTMENU at -1,-1 (which is answered the same way).
-    if ((message == WM_SYSKEYDOWN || message == WM_KEYDOWN) && wParam == VK_F10 && Held(VK_SHIFT)) {
-        ShowKeyboardMenu(list);
-        return 0;
-    }
-    if ((message == WM_CONTEXTMENU && lParam == -1) || (message == WM_KEYUP && wParam == VK_APPS)) {
+    if (IsKeyboardMenuRequest(message, wParam, lParam)) {
         ShowKeyboardMenu(list);
         return 0;
     }

@@ -23,6 +23,7 @@
 #include "ui/main/settings_list.h"
 #include "ui/main/tree.h"
 #include "ui/main/tree_items.h"
+#include "ui/keys.h"
 #include "ui/popup_menu.h"
 #include "undo/journal.h"
 #include "undo/undo_commands.h"
@@ -179,11 +180,9 @@ bool OnKeyReleased(HWND tree, WPARAM key) {
     return false;
 }
 
-bool Held(int key) { return (GetKeyState(key) & 0x8000) != 0; }
-
 // Ctrl+C copies the selected item as export text, Ctrl+L goes to the filter.
 bool OnEditKey(HWND tree, WPARAM key) {
-    if (!Held(VK_CONTROL) || Held(VK_SHIFT)) return false;
+    if (!KeyHeld(VK_CONTROL) || KeyHeld(VK_SHIFT)) return false;
     if (key == 'C') RunClipboardCommand(GetParent(tree), ID_EDIT_COPY, true);
     if (key == 'L') FocusFilterBox(GetParent(tree));
     return key == 'C' || key == 'L';
@@ -246,12 +245,8 @@ LRESULT CALLBACK TreeSubclassProc(HWND tree, UINT message, WPARAM wParam, LPARAM
     }
     if (message == WM_KEYDOWN && OnEditKey(tree, wParam)) return 0;
     // The characters those keys type would start the tree's search by typing.
-    if (message == WM_CHAR && (wParam == 0x03 || wParam == 0x0C) && Held(VK_CONTROL)) return 0;
-    if ((message == WM_SYSKEYDOWN || message == WM_KEYDOWN) && wParam == VK_F10 && Held(VK_SHIFT)) {
-        ShowKeyboardMenu(tree);
-        return 0;
-    }
-    if ((message == WM_CONTEXTMENU && lParam == -1) || (message == WM_KEYUP && wParam == VK_APPS)) {
+    if (message == WM_CHAR && (wParam == 0x03 || wParam == 0x0C) && KeyHeld(VK_CONTROL)) return 0;
+    if (IsKeyboardMenuRequest(message, wParam, lParam)) {
         ShowKeyboardMenu(tree);
         return 0;
     }
