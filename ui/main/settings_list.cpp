@@ -167,15 +167,20 @@ bool Passes(const Row& row) {
            ContainsIgnoringCase(row.data.c_str(), gView.filter.c_str());
 }
 
+// The Data, Type and Size cells.
+void WriteTextCells(HWND list, int index, const Row& row) {
+    SetListCell(list, index, 1, row.data.c_str());
+    SetListCell(list, index, 2, row.type);
+    SetListCell(list, index, 3, row.size.c_str());
+}
+
 void WriteCells(HWND list, int index, const Row& row) {
     LVITEMA image = {};
     image.mask = LVIF_IMAGE;
     image.iItem = index;
     image.iImage = TypeImage(row.typeCode);
     SendMessageA(list, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&image));
-    SetListCell(list, index, 1, row.data.c_str());
-    SetListCell(list, index, 2, row.type);
-    SetListCell(list, index, 3, row.size.c_str());
+    WriteTextCells(list, index, row);
 }
 
 void InsertListRow(HWND list, int index, const Row& row) {
@@ -185,10 +190,7 @@ void InsertListRow(HWND list, int index, const Row& row) {
     item.pszText = const_cast<char*>(row.name.c_str());
     item.iImage = TypeImage(row.typeCode);
     index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    if (index < 0) return;
-    SetListCell(list, index, 1, row.data.c_str());
-    SetListCell(list, index, 2, row.type);
-    SetListCell(list, index, 3, row.size.c_str());
+    if (index >= 0) WriteTextCells(list, index, row);
 }
 
 // The list places rows where it is told: its own sorting would put them
