@@ -7,6 +7,7 @@
 #include "db/names.h"
 #include "db/read_value.h"
 #include "db/value_text.h"
+#include "ops/contact_walk.h"
 #include "ops/copy_module.h"
 #include "plugin/host.h"
 #include "ui/main/settings_list.h"
@@ -42,16 +43,15 @@ bool DeleteContact(const char* label, HostContact contact) {
     // What the contact holds is read for the journal only when a step records it.
     std::vector<SettingChange> held;
     if (JournalRecording()) held = ReadContactSettings(contact);
-    if (CallHostService("DB/Contact/Delete", contact, 0) != 0) return false;
+    if (!DeleteHostContact(contact)) return false;
     JournalContactDeleted(contact, std::move(held));
     return true;
 }
 
 HostContact CloneContact(HostContact source, const char* label) {
     UndoStep step(UndoLabel("Clone contact \"%s\"", label));
-    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added == 0 || added == kServiceNotFound) return 0;
-    HostContact clone = static_cast<HostContact>(added);
+    HostContact clone = AddHostContact();
+    if (!clone) return 0;
     JournalContactAdded(clone);
     NameList modules;
     if (!ListModules(&modules)) {

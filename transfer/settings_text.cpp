@@ -355,9 +355,8 @@ LineOutcome OnGlobalHeader(ImportState* state, char*) {
 
 // A contact that cannot be added leaves the settings going to the one before.
 LineOutcome OnContactHeader(ImportState* state, char*) {
-    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added != 0 && added != kServiceNotFound) {
-        state->contact = static_cast<HostContact>(added);
+    if (HostContact added = AddHostContact()) {
+        state->contact = added;
         JournalContactAdded(state->contact);
     }
     return kLineNoted;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "ops/contact_walk.h"
 #include "plugin/host.h"
 
 namespace {
@@ -35,14 +36,6 @@ std::set<HostContact> AddedContacts(const Step& step) {
         if (ChangeKindAt(step, i) == ChangeKind::kContactAdded) added.insert(ChangeContactAt(step, i));
     return added;
 }
-
-HostContact AddContact() {
-    HostResult added = CallHostService("DB/Contact/Add", 0, 0);
-    if (added == 0 || added == kServiceNotFound) return 0;
-    return static_cast<HostContact>(added);
-}
-
-bool DeleteContact(HostContact contact) { return CallHostService("DB/Contact/Delete", contact, 0) == 0; }
 
 Step Empty(const Step& like) {
     Step step;
@@ -142,7 +135,7 @@ private:
                 return;
             case ChangeKind::kContactAdded:
                 outcome_.treeChanged = true;
-                if (DeleteContact(change.setting.contact)) {
+                if (DeleteHostContact(change.setting.contact)) {
                     Keep(&outcome_.done, change);
                 } else {
                     Fail(change, change.setting);
@@ -156,7 +149,7 @@ private:
     }
 
     void MakeAgain(const Change& change) {
-        HostContact contact = AddContact();
+        HostContact contact = AddHostContact();
         if (!contact) {
             Keep(&outcome_.left, change);
             for (const SettingChange& held : change.held) outcome_.failed.push_back(held);
@@ -191,7 +184,7 @@ private:
                 return;
             case ChangeKind::kContactAdded: {
                 outcome_.treeChanged = true;
-                HostContact contact = AddContact();
+                HostContact contact = AddHostContact();
                 if (!contact) {
                     Fail(change, change.setting);
                     return;
@@ -206,7 +199,7 @@ private:
                 outcome_.treeChanged = true;
                 Change deleted = change;
                 deleted.held = ReadContactSettings(change.setting.contact);
-                if (DeleteContact(change.setting.contact)) {
+                if (DeleteHostContact(change.setting.contact)) {
                     Keep(&outcome_.done, deleted);
                 } else {
                     Fail(change, change.setting);
