@@ -89,14 +89,18 @@ size_t CountSize(size_t count) {
 
 size_t TextSize(size_t length) { return CountSize(length) + length; }
 
-size_t StoredSize(const StoredValue& value) {
-    switch (value.type) {
+// A value's record: its type, then nothing for none, the text or bytes with
+// their length, or a number in 4 bytes.
+size_t ValueSize(uint8_t type, size_t length) {
+    switch (type) {
         case kTypeDeleted: return 1;
         case kTypeString:
-        case kTypeBlob: return 1 + TextSize(value.bytes.size());
+        case kTypeBlob: return 1 + TextSize(length);
         default: return 1 + 4;
     }
 }
+
+size_t StoredSize(const StoredValue& value) { return ValueSize(value.type, value.bytes.size()); }
 
 // The value as StoreValue would keep it: its type, and its length for text and bytes.
 uint8_t RecordType(const SettingValue* value) {
@@ -382,7 +386,7 @@ void AddSettingWrite(Step* step, HostContact contact, const char* module, const 
     size_t nameLength = NameLength(name);
     uint8_t type = RecordType(after);
     size_t afterLength = type == kTypeString || type == kTypeBlob ? ValueLength(*after) : 0;
-    size_t afterSize = type == kTypeDeleted ? 1 : type == kTypeString || type == kTypeBlob ? 1 + TextSize(afterLength) : 5;
+    size_t afterSize = ValueSize(type, afterLength);
     uint32_t number = ModuleNumber(step, module);
     char* at = Room(step, HeadSize(number) + TextSize(nameLength) + StoredSize(before) + afterSize);
     PutHead(&at, ChangeKind::kSetting, contact, number);
