@@ -130,10 +130,14 @@ int PopupHeight(HWND window, const PopupRecord& record) {
     return height + border;
 }
 
+// While a backlog opens its pop-ups (and closes the oldest to make room),
+// the stack is laid out once at its end; the host's thread only.
+bool gOpeningBacklog = false;
+
 // The stack as tall as its pop-ups (none past the work area), the newest at
 // the bottom: no part of it is left without a pop-up to paint it.
 void RestackPopups() {
-    if (!IsWindow(gStack)) return;
+    if (gOpeningBacklog || !IsWindow(gStack)) return;
     RECT work = {0, 0, 800, 600};
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
     int available = work.bottom - work.top;
@@ -220,7 +224,9 @@ void DropQueued() {
 // Only the newest kMaxOpen of a backlog open: the older ones would close at once.
 void MakeQueuedPopups() {
     std::vector<PopupRecord*> queued = TakeQueued();
+    if (queued.empty()) return;
     size_t skip = queued.size() > kMaxOpen ? queued.size() - kMaxOpen : 0;
+    gOpeningBacklog = true;
     for (size_t i = 0; i < queued.size(); ++i) {
         if (i < skip) {
             delete queued[i];
@@ -228,6 +234,8 @@ void MakeQueuedPopups() {
             MakePopup(queued[i]);
         }
     }
+    gOpeningBacklog = false;
+    RestackPopups();
 }
 
 // The first record of a quiet time opens at once; from then on the timer
