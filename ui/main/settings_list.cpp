@@ -302,17 +302,19 @@ std::unique_ptr<Row> TakeRow(HWND list, ListRows& rows, size_t index) {
     return row;
 }
 
-// Puts the row into its sorted place, and into the list when the filter shows it.
-void PlaceRow(HWND list, ListRows& rows, std::unique_ptr<Row> row) {
+// Puts the row into its sorted place, and into the list when the filter
+// shows it; its place in the list, or kNoRow.
+int PlaceRow(HWND list, ListRows& rows, std::unique_ptr<Row> row) {
     Row* placed = row.get();
     auto at = std::upper_bound(rows.all.begin(), rows.all.end(), placed,
                                [](const Row* a, const std::unique_ptr<Row>& b) { return Before(a, b.get()); });
     rows.all.insert(at, std::move(row));
-    if (!Passes(*placed)) return;
+    if (!Passes(*placed)) return kNoRow;
     auto shownAt = std::upper_bound(rows.shown.begin(), rows.shown.end(), placed, Before);
     int index = static_cast<int>(shownAt - rows.shown.begin());
     rows.shown.insert(shownAt, placed);
     InsertListRow(list, index, *placed);
+    return index;
 }
 
 }  // namespace
@@ -481,9 +483,7 @@ void PutRow(HWND list, std::unique_ptr<Row> row) {
         }
         TakeRow(list, rows, index);
     }
-    const Row* placed = row.get();
-    PlaceRow(list, rows, std::move(row));
-    int shown = ShownIndex(rows, placed->name);
+    int shown = PlaceRow(list, rows, std::move(row));
     if (shown != kNoRow && (selected || focused))
         ListView_SetItemState(list, shown, (selected ? LVIS_SELECTED : 0) | (focused ? LVIS_FOCUSED : 0),
                               LVIS_SELECTED | LVIS_FOCUSED);
