@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "host/app.h"
+#include "ui/main/main_messages.h"
 
 namespace {
 
@@ -134,6 +135,13 @@ void DoubleClickListBoxLine(HWND listBox, int line) {
     RECT item = {};
     SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&item));
     DoubleClickAt(listBox, POINT{item.left + 4, (item.top + item.bottom) / 2});
+}
+
+void JumpToModule(HWND mainWindow, HostContact contact, const char* module) {
+    SearchResult jump = {};
+    jump.contact = contact;
+    lstrcpynA(jump.module, module, sizeof jump.module);
+    SendMessageA(mainWindow, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
 }
 
 void PostCommandAndPump(HWND window, int command) {

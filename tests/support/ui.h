@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "plugin/host_api.h"
+
 // The top-level dialog of this thread with this caption, or none.
 HWND FindDialog(const std::string& caption);
 int CountDialogs(const std::string& caption);
@@ -45,6 +47,10 @@ void DoubleClickAt(HWND control, POINT at);
 void PostDoubleClickAt(HWND control, POINT at);
 // A double click a few pixels into a list box's line.
 void DoubleClickListBoxLine(HWND listBox, int line);
+
+// The main window selects the contact's module and shows its settings, as a
+// jump from Find does (sent; nothing pumped).
+void JumpToModule(HWND mainWindow, HostContact contact, const char* module);
 
 // Posts a command and pumps until it has been handled.
 void PostCommandAndPump(HWND window, int command);

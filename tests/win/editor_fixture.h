@@ -107,9 +107,7 @@ protected:
         window_ = OpenFilled();
         ASSERT_NE(window_, nullptr);
         list_ = GetDlgItem(window_, IDC_SETTINGS);
-        SearchResult jump = {};
-        lstrcpyA(jump.module, "M");
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, 0, "M");
         elsewhere_ = Elsewhere();
         host::HookEvent("DB/Contact/SettingChanged", RecordChange);
     }

@@ -32,10 +32,7 @@ protected:
         window_ = OpenFilled();
         ASSERT_NE(window_, nullptr);
         list_ = GetDlgItem(window_, IDC_SETTINGS);
-        SearchResult jump = {};
-        jump.contact = 0;
-        lstrcpyA(jump.module, "M");
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, 0, "M");
     }
     // The row named exactly this, compared byte for byte.
     int Row(const std::string& name) {

@@ -85,9 +85,7 @@ TEST_F(FaultWindowTest, ARefreshWhoseModuleListFailsKeepsTheShapeForTheNextOne) 
     HWND tree = GetDlgItem(window, IDC_TREE);
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     auto jump = [&](const char* module) {
-        SearchResult result = {};
-        lstrcpyA(result.module, module);
-        SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&result), 0);
+        JumpToModule(window, 0, module);
         host::PumpPending();
     };
     jump("M");
@@ -115,9 +113,7 @@ TEST_F(FaultWindowTest, DoubleClickOnAnUnreadableSettingOpensNothing) {
     hostcall::WriteString(0, "M", "s", "text");
     HWND window = OpenFilled();
     ASSERT_NE(window, nullptr);
-    SearchResult jump = {};
-    lstrcpyA(jump.module, "M");
-    SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+    JumpToModule(window, 0, "M");
     HWND list = GetDlgItem(window, IDC_SETTINGS);
     ASSERT_EQ(ListView_GetItemCount(list), 1);
     POINT at = ListCellCentre(list, 0, 2);

@@ -27,10 +27,7 @@ protected:
         Show(contact, module);
     }
     void Show(HostContact contact, const char* module) {
-        SearchResult jump = {};
-        jump.contact = contact;
-        lstrcpyA(jump.module, module);
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, contact, module);
         host::PumpPending();
     }
 

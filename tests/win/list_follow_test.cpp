@@ -28,10 +28,7 @@ protected:
         if (!window_) window_ = OpenFilled();
         ASSERT_NE(window_, nullptr);
         list_ = GetDlgItem(window_, IDC_SETTINGS);
-        SearchResult jump = {};
-        jump.contact = contact;
-        lstrcpynA(jump.module, module, sizeof jump.module);
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, contact, module);
     }
     // Every row, all four cells.
     Lines Shown() {

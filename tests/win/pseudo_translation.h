@@ -210,9 +210,7 @@ protected:
             [&] { return host::RunningPluginThreads() == 0 && TreeView_GetRoot(GetDlgItem(window, IDC_TREE)); },
             kTranslationWait));
         host::PumpPending();
-        SearchResult jump = {};
-        lstrcpyA(jump.module, "M");
-        SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window, 0, "M");
         list_ = GetDlgItem(window, IDC_SETTINGS);
         return window;
     }

@@ -73,10 +73,7 @@ protected:
     HWND ShowModule(HostContact contact, const char* module) {
         HWND window = gPlugin.mainWindow ? gPlugin.mainWindow : OpenFilled();
         if (!window) return nullptr;
-        SearchResult jump = {};
-        jump.contact = contact;
-        lstrcpynA(jump.module, module, sizeof jump.module);
-        SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window, contact, module);
         return window;
     }
     static std::vector<std::string> Shown(HWND mainWindow) { return Rows(GetDlgItem(mainWindow, IDC_SETTINGS), 3); }

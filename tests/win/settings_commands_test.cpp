@@ -19,10 +19,7 @@ protected:
         window_ = OpenFilled();
         ASSERT_NE(window_, nullptr);
         list_ = GetDlgItem(window_, IDC_SETTINGS);
-        SearchResult jump = {};
-        jump.contact = 0;
-        lstrcpyA(jump.module, "M");
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, 0, "M");
     }
 
     int Row(const char* name) { return FindListRow(list_, name); }
@@ -116,9 +113,7 @@ TEST_F(SettingsCommandsTest, EmptySpaceOffersOnlyNewAndNoModuleShowsNothing) {
         RightClick(EmptySpace(), chooser);
         EXPECT_FALSE(chooser.shown());
     }
-    SearchResult jump = {};
-    lstrcpyA(jump.module, "M");
-    SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+    JumpToModule(window_, 0, "M");
     MenuChooser chooser(ID_SETTING_NEW_STRING);
     RightClick(EmptySpace(), chooser);
     ASSERT_TRUE(chooser.shown());

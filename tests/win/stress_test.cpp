@@ -231,11 +231,7 @@ protected:
     bool ShowModule(HostContact contact, const char* module) {
         HWND window = MainWindow();
         if (!window) return false;
-        SearchResult jump = {};
-        jump.kind = 0;
-        jump.contact = contact;
-        strcpy(jump.module, module);
-        SendMessageA(window, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window, contact, module);
         ++counts_.moduleShows;
         const SettingsListData* shown = GetSettingsListData(GetDlgItem(window, IDC_SETTINGS));
         return shown && shown->contact == contact && strcmp(shown->module, module) == 0;

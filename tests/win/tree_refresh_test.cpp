@@ -208,10 +208,7 @@ TEST_F(TreeRefreshTest, AJumpDuringAndAfterARefreshShowsTheModule) {
         SCOPED_TRACE(during ? "during" : "after");
         PressF5();
         if (!during) WaitForTree();
-        SearchResult jump = {};
-        jump.contact = cid;
-        lstrcpyA(jump.module, "C1");
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, cid, "C1");
         WaitForTree();
         HTREEITEM selected = TreeView_GetSelection(tree_);
         ShownItem item = ReadShownItem(tree_, selected);

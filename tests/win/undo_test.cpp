@@ -49,10 +49,7 @@ protected:
 
     // Selects the module's item and shows its settings, as a click on the item does.
     void Show(HostContact contact, const char* module) {
-        SearchResult jump = {};
-        jump.contact = contact;
-        lstrcpynA(jump.module, module, sizeof jump.module);
-        SendMessageA(window_, WM_JUMPTOSETTING, reinterpret_cast<WPARAM>(&jump), 0);
+        JumpToModule(window_, contact, module);
         host::PumpPending();
     }
     int Row(const char* name) { return FindListRow(list_, name); }
